@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PsgRegisters.h"
+
+#include <cstdint>
+
+// One channel of the sound chip: square-wave tone, 17-bit LFSR noise, hardware envelope,
+// mixer and the 16-level output table. Advanced one host output sample at a time; each
+// generator owns a fractional counter that gains its step rate divided by the sample rate.
+class PsgChip
+{
+public:
+    // Every generator back to its power-on state.
+    void reset() noexcept;
+
+    // Prepares the generators for a new note. A full trigger also restarts the tone on its
+    // low half; a pitch change keeps the tone's phase.
+    void restart (bool fullTrigger, double envelopeShape) noexcept;
+
+    // Advances by one output sample and returns the level, 0 .. 0.25. `gate` is 1 while a
+    // note is held, 0 otherwise.
+    float render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept;
+
+    // Generator state, readable for tests and displays.
+    struct State
+    {
+        double toneCounter = 0.0;
+        int toneOutput = 0;
+        double noiseCounter = 0.0;
+        std::uint32_t noiseShiftRegister = 65535;
+        int noiseOutput = 0;
+        double envelopeCounter = 0.0;
+        int envelopeLevel = 31;
+        int envelopeDirection = -1;
+        double lastEnvelopeShape = -1.0;
+
+        bool operator== (const State& other) const noexcept;
+    };
+
+    const State& getState() const noexcept { return state; }
+
+    // One clock of the shift register: returns the next register value.
+    static std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept;
+
+private:
+    void advanceTone (double increment) noexcept;
+    void advanceNoise (double increment) noexcept;
+    void followShapeChange (double envelopeShape) noexcept;
+    void advanceEnvelope (double increment, double envelopeShape) noexcept;
+
+    State state;
+
+    // The step rates only change with the registers, so the divisions are cached.
+    struct CachedRate
+    {
+        double period = -1.0;
+        double sampleRateHz = -1.0;
+        double increment = 0.0;
+    };
+
+    static double stepIncrement (CachedRate& cache, double period, double sampleRateHz) noexcept;
+
+    CachedRate toneRate, noiseRate, envelopeRate;
+};

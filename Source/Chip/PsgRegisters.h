@@ -1,0 +1,15 @@
+#pragma once
+
+// Register values that the sequencer hands to the chip for one output sample.
+struct PsgRegisters
+{
+    double tonePeriod = 1.0;       // > 0 and < 4096, may be fractional
+    double noisePeriod = 0.0;      // normally 0..31; the chip clocks the noise at half this rate
+    double envelopePeriod = 1.0;   // >= 1 and < 65536, may be fractional
+    double envelopeShape = 4.0;    // envShape parameter value 0..4 ("8", "A", "C", "E", "F")
+    bool toneEnabled = false;
+    bool noiseEnabled = false;
+    bool envelopeEnabled = false;
+    double fixedAmplitude = 0.0;   // 0..31, used when the envelope does not drive the channel
+    double soundOn = 1.0;          // gate-command state, 1 or 0
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+namespace psg
+{
+// Steps per second of every generator for a period of 1: the chip's clock divided by its
+// internal prescaler.
+constexpr double clockStepsPerSecond = 221675.0;
+
+// Output level of the channel's DAC for amplitude index 0..15. The curve is logarithmic,
+// about 3 dB per step at the top; index 0 is true silence.
+constexpr std::array<double, 16> volumeTable {
+    0.0,     0.01275, 0.01849, 0.02705, 0.03996, 0.05912, 0.08235, 0.13463,
+    0.15857, 0.25491, 0.35613, 0.44696, 0.56411, 0.70833, 0.84222, 1.0
+};
+
+// Full-scale output: the table's 1.0 is played at a quarter of digital full scale.
+constexpr double outputGain = 0.25;
+
+constexpr int envelopeLevelCount = 32;    // 5-bit envelope level, 0..31
+constexpr int envelopeCycleSteps = 64;    // a triangle repeats after 64 steps, a sawtooth after 32
+constexpr int noiseRegisterModulus = 1 << 17;
+constexpr int noiseRegisterSeed = 65535;
+constexpr int noiseSequenceLength = 104039; // clocks before the register returns to the seed
+
+// Envelope shape codes as the envShape parameter numbers them.
+enum EnvelopeShape
+{
+    shapeSawtoothFalling = 0, // "8"
+    shapeTriangleFalling = 1, // "A"
+    shapeSawtoothRising = 2,  // "C"
+    shapeTriangleRising = 3,  // "E"
+    shapeFixedVolume = 4      // "F": the envelope never drives the output
+};
+} // namespace psg

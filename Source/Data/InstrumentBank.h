@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BankTables.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// The instruments of one plug-in instance: 16 samples and 17 ornament slots (slot 0 means
+// no ornament), with their names. The tables are shared with the audio thread; the names
+// and every operation here belong to the message thread.
+class InstrumentBank : public BankTables
+{
+public:
+    // `onDataChanged` is what markTrackerDataChanged runs: the owner stamps its state and
+    // tells the host.
+    explicit InstrumentBank (std::function<void()> onDataChanged = {});
+
+    std::array<juce::String, bank::numSamples> sampleNames;
+    std::array<juce::String, bank::numOrnaments> ornamentNames;
+
+    static juce::String defaultSampleName (int slot);
+    static juce::String defaultOrnamentName (int slot);
+
+    // Slot numbers as the editor uses them, bounded to the tables.
+    int currentSampleSlot() const noexcept;
+    int currentOrnamentSlot() const noexcept;
+
+    // Resets keep names and loop points and end with markTrackerDataChanged.
+    void resetSample();
+    void resetAllSamples();
+    void resetOrnament();       // no data change while ornament 0 is current
+    void resetAllOrnaments();   // ornament 0 is never touched
+
+    // Ends every bulk change of the bank.
+    void markTrackerDataChanged();
+
+private:
+    void clearOrnamentSteps (int slot) noexcept;
+
+    std::function<void()> dataChanged;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Data/InstrumentBank.h"
+#include "EngineParameters.h"
+#include "InstrumentSequencer.h"
+#include "NoteInput.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The plug-in's audio processor: one monophonic chip channel played from MIDI, shaped by the
+// instrument bank. Owns the parameters, the bank, the note state and the sound engine.
+class BrindleAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrindleAudioProcessor();
+    ~BrindleAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // One output value; see InstrumentSequencer::renderSample.
+    float renderSample (double frequency, double gate, bool trigger, int sampleIndex, int ornamentIndex) noexcept;
+
+    // Stamps trackerDataVersion into the parameter tree and tells the host that the state
+    // outside the parameters changed. Message thread only.
+    void markTrackerDataChanged();
+
+    InstrumentBank& getBank() noexcept                     { return bank; }
+    const InstrumentBank& getBank() const noexcept         { return bank; }
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    const NoteInput& getNoteInput() const noexcept         { return noteInput; }
+    const InstrumentSequencer& getSequencer() const noexcept { return sequencer; }
+    double getCurrentSampleRate() const noexcept           { return sampleRateHz; }
+
+    // Size of the editor the last time it was laid out; the next editor opens at this width.
+    int editorWidth = 850;
+    int editorHeight = 334;
+
+    // Play position of the sample for the editor: -1 when no note sounds.
+    std::atomic<int> currentSampleStep { -1 };
+
+private:
+    // The parameter values for one output sample, loaded from the raw-value atomics.
+    EngineParameters readParameters() const noexcept;
+    void handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
+                       bool& trigger) noexcept;
+
+    InstrumentBank bank;
+
+    struct RawParameters
+    {
+        std::atomic<float>* perfectTune = nullptr;
+        std::atomic<float>* patternNoise = nullptr;
+        std::atomic<float>* envShape = nullptr;
+        std::atomic<float>* ratioIdx = nullptr;
+        std::atomic<float>* noteVol = nullptr;
+        std::atomic<float>* cmdType = nullptr;
+        std::atomic<float>* cmdSpeed = nullptr;
+        std::atomic<float>* cmdSteps = nullptr;
+        std::atomic<float>* gateOn = nullptr;
+        std::atomic<float>* gateOff = nullptr;
+        std::atomic<float>* smpStartStep = nullptr;
+        std::atomic<float>* ornStartStep = nullptr;
+        std::atomic<float>* envMode = nullptr;
+        std::atomic<float>* manualEnvVal = nullptr;
+        std::atomic<float>* sample = nullptr;
+        std::atomic<float>* ornament = nullptr;
+    };
+    RawParameters raw;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    double sampleRateHz = 44100.0;
+    InstrumentSequencer sequencer { bank, currentSampleStep };
+    NoteInput noteInput { currentSampleStep };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The sixteen parameter values as the audio thread reads them for one output sample: plain
+// values in each parameter's own range (1..16 for the sample, 0 or 1 for a switch).
+struct EngineParameters
+{
+    double sample = 1.0;
+    double ornament = 0.0;
+    double perfectTune = 1.0;
+    double envShape = 4.0;
+    double envMode = 0.0;
+    double manualEnvVal = 0.0;
+    double ratioIdx = 0.0;
+    double cmdType = 0.0;
+    double cmdSpeed = 0.0;
+    double cmdSteps = 0.0;
+    double gateOn = 0.0;
+    double gateOff = 0.0;
+    double smpStartStep = 0.0;
+    double ornStartStep = 0.0;
+    double patternNoise = 0.0;
+    double noteVol = 15.0;
+};
+
+// Modulation commands, numbered as the cmdType parameter.
+enum class Command
+{
+    none = 0,
+    toneDown = 1,
+    toneUp = 2,
+    tonePortamento = 3,
+    envelopeDown = 4,
+    envelopeUp = 5,
+    gate = 6,
+    sampleStartStep = 7,
+    ornamentStartStep = 8
+};

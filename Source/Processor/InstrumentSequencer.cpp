@@ -1,0 +1,353 @@
+#include "InstrumentSequencer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double maxStep = bank::numSteps - 1;
+
+double clampValue (double value, double low, double high) noexcept
+{
+    return std::min (std::max (value, low), high);
+}
+
+// Truncates toward zero into an int, saturating instead of overflowing.
+int truncateToInt (double value) noexcept
+{
+    if (! (value > -2147483648.0))   // also catches NaN
+        return value != value ? 0 : -2147483647 - 1;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int> (value);
+}
+
+std::size_t stepIndex (double position) noexcept
+{
+    return static_cast<std::size_t> (bank::clampIndex (truncateToInt (position), bank::numSteps));
+}
+
+bool isCommand (double command, Command which) noexcept
+{
+    return command == static_cast<double> (which);
+}
+
+bool isSlideCommand (double command) noexcept
+{
+    return command >= static_cast<double> (Command::toneDown) && command <= static_cast<double> (Command::envelopeUp)
+        && command == std::floor (command);
+}
+
+bool isOrnamentSlot (int ornamentIndex) noexcept
+{
+    return ornamentIndex >= 1 && ornamentIndex < bank::numOrnaments;
+}
+
+// Brings a value back into [low, low + span) with one addition or subtraction of span.
+double wrapOnce (double value, double low, double span) noexcept
+{
+    if (value > low + span - 1.0)  return value - span;
+    if (value < low)               return value + span;
+    return value;
+}
+
+// Floating-point remainder made non-negative: periods wrap around their register width.
+double wrapPeriod (double value, double registerRange) noexcept
+{
+    auto wrapped = std::fmod (value, registerRange);
+    if (wrapped < 0.0)
+        wrapped += registerRange;
+    return wrapped;
+}
+} // namespace
+
+InstrumentSequencer::InstrumentSequencer (BankTables& bankTables, std::atomic<int>& playStep) noexcept
+    : bank (bankTables), sampleStep (playStep)
+{
+}
+
+void InstrumentSequencer::reset() noexcept
+{
+    state = State {};
+    chip.reset();
+}
+
+InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
+{
+    Controls c {};
+    c.globalNoise = clampValue (p.patternNoise, 0.0, 31.0);
+    c.shape = p.envShape;
+    c.globalVolume = clampValue (p.noteVol, 0.0, 15.0);
+    c.command = p.cmdType;
+    c.speed = std::max (p.cmdSpeed, 0.0);
+    c.steps = p.cmdSteps;
+    c.sampleStartStep = isCommand (c.command, Command::sampleStartStep)
+                          ? clampValue (std::trunc (p.smpStartStep), 0.0, maxStep) : 0.0;
+    c.ornamentStartStep = isCommand (c.command, Command::ornamentStartStep)
+                            ? clampValue (std::trunc (p.ornStartStep), 0.0, maxStep) : 0.0;
+    return c;
+}
+
+float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
+                                         bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
+{
+    bank.currentSample.store (truncateToInt (parameters.sample) - 1, std::memory_order_relaxed);
+    bank.currentOrnament.store (truncateToInt (parameters.ornament), std::memory_order_relaxed);
+
+    sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
+    const auto controls = readControls (parameters);
+    const auto periods = tuning::basePeriods (frequency, parameters);
+
+    carryOver (periods, controls.command);
+
+    const bool fullStart = trigger || (gate > 0.0 && state.lastGate <= 0.0);
+    const bool pitchStart = gate > 0.0 && state.lastGate > 0.0 && frequency != state.lastFrequency;
+
+    if (fullStart || pitchStart)
+        start (fullStart, periods, controls);
+
+    state.lastGate = gate;
+    state.lastFrequency = frequency;
+
+    const auto step = readStep (sampleIndex, ornamentIndex, controls.globalNoise);
+
+    // The tick runs on the host's sample clock, whatever the tempo or transport.
+    const auto samplesPerTick = sampleRateHz / ticksPerSecond;
+    state.tickCounter += 1.0;
+    if (state.tickCounter >= samplesPerTick)
+    {
+        state.tickCounter -= samplesPerTick;
+        if (gate > 0.5)
+            tick (controls, step, sampleIndex, ornamentIndex, parameters);
+    }
+
+    buildRegisters (controls, step);
+    return chip.render (registers, gate, sampleRateHz);
+}
+
+void InstrumentSequencer::carryOver (const BasePeriods& periods, double command) noexcept
+{
+    // A change of tuning mode, ratio or manual envelope during a note moves the working
+    // periods without losing the slides made so far.
+    if (state.lastToneBase > 0.0 && periods.tone != state.lastToneBase
+        && ! isCommand (command, Command::tonePortamento))
+        state.toneBase += periods.tone - state.lastToneBase;
+
+    if (state.lastEnvelopeBase > 0.0 && periods.envelope != state.lastEnvelopeBase)
+        state.envelopeBase += periods.envelope - state.lastEnvelopeBase;
+
+    state.lastToneBase = periods.tone;
+    state.lastEnvelopeBase = periods.envelope;
+}
+
+void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept
+{
+    chip.restart (fullTrigger, controls.shape);
+
+    // Portamento glides from wherever the tone was toward the new note.
+    if (isCommand (controls.command, Command::tonePortamento))
+        state.portamentoTarget = periods.tone;
+    else
+        state.toneBase = periods.tone;
+
+    state.toneOffsetAccumulator = 0.0;
+    state.volumeSlide = 0.0;
+    state.noiseOffsetAccumulator = 0.0;
+    state.envelopeOffsetAccumulator = 0.0;
+    state.commandCounter = 0.0;
+    state.gateCounter = 0.0;
+    state.soundOn = 1.0;
+    state.envelopeBase = periods.envelope;
+
+    // With speed 0 a slide command acts once, at the note start.
+    if (controls.speed == 0.0)
+    {
+        if (isCommand (controls.command, Command::toneDown))          state.toneBase += controls.steps;
+        else if (isCommand (controls.command, Command::toneUp))       state.toneBase -= controls.steps;
+        else if (isCommand (controls.command, Command::envelopeDown)) state.envelopeBase += controls.steps;
+        else if (isCommand (controls.command, Command::envelopeUp))   state.envelopeBase -= controls.steps;
+    }
+
+    state.samplePosition = controls.sampleStartStep;
+    state.ornamentPosition = controls.ornamentStartStep;
+    state.tickCounter = 0.0;
+}
+
+InstrumentSequencer::StepValues InstrumentSequencer::readStep (int sampleIndex, int ornamentIndex,
+                                                                double globalNoise) const noexcept
+{
+    const auto s = static_cast<std::size_t> (sampleIndex);
+    const auto n = stepIndex (state.samplePosition);
+    const auto& operations = bank.opsData[s][n];
+
+    StepValues step {};
+    step.volume = bank.envData[s][n];
+    step.toneOffset = bank.valData[s][n];
+    step.maskTone = bank.maskTData[s][n];
+    step.maskNoise = bank.maskNData[s][n];
+    step.maskEnvelope = bank.maskEData[s][n];
+    step.opsVolume = operations[bank::opsVol];
+    step.opsTone = operations[bank::opsTone];
+    step.opsEnvelope = operations[bank::opsEnv];
+
+    // Remainder with the sign of the dividend; 16..31 stand for -16..-1 as a signed delta.
+    step.noise = std::fmod (bank.noiseData[s][n] + globalNoise, 32.0);
+    step.signedNoise = step.noise > 15.0 ? step.noise - 32.0 : step.noise;
+
+    step.ornamentOffset = isOrnamentSlot (ornamentIndex)
+                            ? static_cast<double> (bank.ornData[static_cast<std::size_t> (ornamentIndex)]
+                                                               [stepIndex (state.ornamentPosition)])
+                            : 0.0;
+    return step;
+}
+
+void InstrumentSequencer::applySlideStep (double command, double steps) noexcept
+{
+    if (isCommand (command, Command::toneDown))
+    {
+        state.toneBase += steps;   // a larger period is a lower pitch
+    }
+    else if (isCommand (command, Command::toneUp))
+    {
+        state.toneBase -= steps;
+    }
+    else if (isCommand (command, Command::tonePortamento))
+    {
+        if (state.portamentoTarget > state.toneBase)
+            state.toneBase = std::min (state.toneBase + steps, state.portamentoTarget);
+        else if (state.portamentoTarget < state.toneBase)
+            state.toneBase = std::max (state.toneBase - steps, state.portamentoTarget);
+    }
+    else if (isCommand (command, Command::envelopeDown))
+    {
+        state.envelopeBase += steps;
+    }
+    else if (isCommand (command, Command::envelopeUp))
+    {
+        state.envelopeBase -= steps;
+    }
+}
+
+void InstrumentSequencer::tick (const Controls& controls, const StepValues& step, int sampleIndex,
+                                int ornamentIndex, const EngineParameters& parameters) noexcept
+{
+    // Gate command: on ticks of sound, then off ticks of silence, repeating.
+    if (isCommand (controls.command, Command::gate))
+    {
+        const auto on = std::max (parameters.gateOn, 0.0);
+        const auto off = std::max (parameters.gateOff, 0.0);
+
+        if (on == 0.0)
+        {
+            state.soundOn = off > 0.0 ? 0.0 : 1.0;
+        }
+        else if (off == 0.0)
+        {
+            state.soundOn = 1.0;
+        }
+        else
+        {
+            state.gateCounter += 1.0;
+            if (state.soundOn == 1.0 && state.gateCounter >= on)
+            {
+                state.soundOn = 0.0;
+                state.gateCounter = 0.0;
+            }
+            else if (state.soundOn == 0.0 && state.gateCounter >= off)
+            {
+                state.soundOn = 1.0;
+                state.gateCounter = 0.0;
+            }
+        }
+    }
+    else
+    {
+        state.soundOn = 1.0;
+    }
+
+    if (controls.speed > 0.0 && isSlideCommand (controls.command))
+    {
+        state.commandCounter += 1.0;
+        if (state.commandCounter >= controls.speed)
+        {
+            state.commandCounter = 0.0;
+            applySlideStep (controls.command, controls.steps);
+        }
+    }
+
+    if (step.opsVolume == 1.0)        state.volumeSlide -= 1.0;
+    else if (step.opsVolume == 2.0)   state.volumeSlide += 1.0;
+
+    if (step.opsTone > 0.5)
+        state.toneOffsetAccumulator += step.toneOffset;
+
+    if (step.opsEnvelope > 0.5)
+    {
+        if (step.maskEnvelope > 0.5)
+            state.envelopeOffsetAccumulator = wrapOnce (state.envelopeOffsetAccumulator + step.signedNoise, -128.0, 256.0);
+        else
+            state.noiseOffsetAccumulator = wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, 32.0);
+    }
+
+    const auto s = static_cast<std::size_t> (sampleIndex);
+    state.samplePosition += 1.0;
+    if (state.samplePosition > bank.sampleLoopEnd[s])
+        state.samplePosition = bank.sampleLoopStart[s];
+
+    if (isOrnamentSlot (ornamentIndex))
+    {
+        const auto o = static_cast<std::size_t> (ornamentIndex);
+        state.ornamentPosition += 1.0;
+        if (state.ornamentPosition > bank.ornamentLoopEnd[o])
+            state.ornamentPosition = bank.ornamentLoopStart[o];
+    }
+
+    sampleStep.store (truncateToInt (state.samplePosition), std::memory_order_relaxed);
+}
+
+double InstrumentSequencer::ornamentDivisor (double ornamentOffset) noexcept
+{
+    if (ornamentOffset != cachedOrnamentOffset)
+    {
+        cachedOrnamentOffset = ornamentOffset;
+        cachedOrnamentDivisor = std::pow (2.0, ornamentOffset / 12.0);
+    }
+
+    return cachedOrnamentDivisor;
+}
+
+void InstrumentSequencer::buildRegisters (const Controls& controls, const StepValues& step) noexcept
+{
+    // Tone: the ornament transposes the working period by semitones, then the offsets lower
+    // it; periods beyond the 12-bit register wrap around.
+    const auto toneOffset = state.toneOffsetAccumulator + step.toneOffset;
+    const auto period = state.toneBase / ornamentDivisor (step.ornamentOffset) - toneOffset;
+    auto tonePeriod = std::isfinite (period) ? wrapPeriod (period, 4096.0) : 0.0;
+    registers.tonePeriod = tonePeriod == 0.0 ? 1.0 : tonePeriod;
+
+    if (step.opsEnvelope > 0.5)
+        registers.noisePeriod = step.maskEnvelope > 0.5
+                                  ? state.noiseOffsetAccumulator
+                                  : wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, 32.0);
+    else
+        registers.noisePeriod = step.noise;
+
+    auto envelopeOffset = state.envelopeOffsetAccumulator;
+    if (step.opsEnvelope > 0.5 && step.maskEnvelope > 0.5)
+        envelopeOffset = wrapOnce (envelopeOffset + step.signedNoise, -128.0, 256.0);
+    registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + state.envelopeBase, 65536.0), 1.0);
+
+    // The step's own volume operation already counts for the step's output.
+    auto volume = state.volumeSlide + step.volume;
+    if (step.opsVolume == 1.0)        volume -= 1.0;
+    else if (step.opsVolume == 2.0)   volume += 1.0;
+    volume = clampValue (volume, 0.0, 15.0);
+    const auto level = std::floor (volume * controls.globalVolume / 15.0);
+    registers.fixedAmplitude = std::min (31.0, 2.0 * level);
+
+    registers.toneEnabled = step.maskTone > 0.5;
+    registers.noiseEnabled = step.maskNoise > 0.5;
+    registers.envelopeEnabled = step.maskEnvelope > 0.5;
+    registers.envelopeShape = controls.shape;
+    registers.soundOn = state.soundOn;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Chip/PsgChip.h"
+#include "Data/BankTables.h"
+#include "EngineParameters.h"
+#include "Tuning.h"
+
+#include <atomic>
+
+// The tracker half of the engine: per output sample it detects note starts, reads the
+// current step of the playing sample and ornament, runs the 50 Hz tick (commands, per-step
+// operations, step advance with loops) and builds the chip's registers. Audio thread only;
+// it reads the bank without locks and publishes the play position for the editor.
+class InstrumentSequencer
+{
+public:
+    static constexpr double ticksPerSecond = 50.0;
+
+    InstrumentSequencer (BankTables& bank, std::atomic<int>& playStep) noexcept;
+
+    // Sequencer and chip back to their initial state.
+    void reset() noexcept;
+
+    // One output sample. `frequency` is the note frequency in hertz, `gate` 1 while a note is
+    // held, `trigger` true when a note-on arrived at this sample, `sampleIndex` 0..15 and
+    // `ornamentIndex` the raw Active Ornament value.
+    float renderSample (const EngineParameters& parameters, double frequency, double gate, bool trigger,
+                        int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+
+    // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
+    struct State
+    {
+        double toneBase = 0.0;
+        double envelopeBase = 0.0;
+        double portamentoTarget = 0.0;
+        double toneOffsetAccumulator = 0.0;
+        double volumeSlide = 0.0;
+        double noiseOffsetAccumulator = 0.0;
+        double envelopeOffsetAccumulator = 0.0;
+        double commandCounter = 0.0;
+        double gateCounter = 0.0;
+        double soundOn = 1.0;
+        double tickCounter = 0.0;
+        double samplePosition = 0.0;
+        double ornamentPosition = 0.0;
+        double lastToneBase = 0.0;
+        double lastEnvelopeBase = 0.0;
+        double lastGate = 0.0;
+        double lastFrequency = 0.0;
+    };
+
+    const State& getState() const noexcept          { return state; }
+    const PsgChip& getChip() const noexcept         { return chip; }
+    const PsgRegisters& getRegisters() const noexcept { return registers; }
+
+private:
+    // Parameter values after the clamps that renderSample applies once per sample.
+    struct Controls
+    {
+        double globalNoise, shape, globalVolume, command, speed, steps;
+        double sampleStartStep, ornamentStartStep;
+    };
+
+    // The values of the current step of the playing sample and ornament.
+    struct StepValues
+    {
+        double volume, noise, signedNoise, toneOffset;
+        double maskTone, maskNoise, maskEnvelope;
+        double opsVolume, opsTone, opsEnvelope;
+        double ornamentOffset;
+    };
+
+    static Controls readControls (const EngineParameters& parameters) noexcept;
+    void carryOver (const BasePeriods& periods, double command) noexcept;
+    void start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept;
+    StepValues readStep (int sampleIndex, int ornamentIndex, double globalNoise) const noexcept;
+    void tick (const Controls& controls, const StepValues& step, int sampleIndex, int ornamentIndex,
+               const EngineParameters& parameters) noexcept;
+    void applySlideStep (double command, double steps) noexcept;
+    void buildRegisters (const Controls& controls, const StepValues& step) noexcept;
+    double ornamentDivisor (double ornamentOffset) noexcept;
+
+    BankTables& bank;
+    std::atomic<int>& sampleStep;
+    State state;
+    PsgChip chip;
+    PsgRegisters registers;
+
+    // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
+    double cachedOrnamentOffset = 0.0;
+    double cachedOrnamentDivisor = 1.0;
+};

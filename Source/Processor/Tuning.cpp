@@ -1,0 +1,53 @@
+#include "Tuning.h"
+
+#include "Chip/PsgTables.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tuning
+{
+double envelopeRatio (double ratioIdx) noexcept
+{
+    static constexpr std::array<double, 8> ratios { 1.0, 0.75, 0.5, 0.25, 3.0, 2.5, 2.0, 1.5 };
+
+    for (std::size_t i = 0; i < ratios.size(); ++i)
+        if (ratioIdx == static_cast<double> (i))
+            return ratios[i];
+
+    return 1.0;
+}
+
+double noteFrequency (int midiNote) noexcept
+{
+    if (midiNote < 0)
+        return 440.0;
+
+    return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
+}
+
+BasePeriods basePeriods (double frequencyHz, const EngineParameters& parameters) noexcept
+{
+    const auto raw = psg::clockStepsPerSecond / std::max (frequencyHz, 0.1);
+    const auto ratio = envelopeRatio (parameters.ratioIdx);
+
+    BasePeriods periods;
+
+    if (parameters.perfectTune == 1.0)
+    {
+        periods.tone = std::max (raw, 1.0);
+        periods.envelope = std::max (periods.tone * 0.5 * 0.25 * ratio, 1.0);
+    }
+    else
+    {
+        periods.tone = std::max (std::floor (raw), 1.0);
+        periods.envelope = std::max (std::floor (periods.tone * 0.5 * 0.25 * ratio), 1.0);
+    }
+
+    if (parameters.envMode == 1.0)
+        periods.envelope = parameters.manualEnvVal;
+
+    return periods;
+}
+} // namespace tuning

@@ -1,0 +1,57 @@
+# The plug-in: one shared-code library (target Brindle) that every format and the tests link.
+set(BRINDLE_WEBSITE "https://www.example.com" CACHE STRING "Maker's web address shown in the about panel and the VST3 factory")
+set(BRINDLE_LV2_URI "https://www.example.com/plugins/brindle")
+
+if(BRINDLE_BUILD_PLUGIN_FORMATS)
+    set(BRINDLE_FORMATS VST3 LV2 Standalone)
+else()
+    set(BRINDLE_FORMATS VST3)
+endif()
+
+juce_add_plugin(Brindle
+    PRODUCT_NAME "Brindle"
+    COMPANY_NAME "Tallowick Development"
+    COMPANY_WEBSITE "${BRINDLE_WEBSITE}"
+    COMPANY_EMAIL "support@example.com"
+    VERSION 1.0.3
+    PLUGIN_MANUFACTURER_CODE TLWK
+    PLUGIN_CODE BRDL
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Synth
+    LV2URI "${BRINDLE_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD ${BRINDLE_INSTALL_FOR_USER}
+    FORMATS ${BRINDLE_FORMATS})
+
+file(GLOB_RECURSE BRINDLE_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/Source/*.cpp" "${CMAKE_SOURCE_DIR}/Source/*.h")
+target_sources(Brindle PRIVATE ${BRINDLE_SOURCES})
+target_include_directories(Brindle PUBLIC "${CMAKE_SOURCE_DIR}/Source")
+brindle_strict_sources(${BRINDLE_SOURCES})
+
+target_compile_definitions(Brindle
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        # Debian strips JUCE's bundled codecs.
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        # Without this the VST3 wrapper adds 2080 MIDI-CC proxy parameters.
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # Debian's JUCE patch sets the LV2 URI from the product name unless it is defined here.
+        JucePlugin_LV2URI="${BRINDLE_LV2_URI}"
+        BRINDLE_WEBSITE="${BRINDLE_WEBSITE}")
+
+target_link_libraries(Brindle
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags)

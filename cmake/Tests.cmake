@@ -1,0 +1,41 @@
+# Unit tests: every folder under Tests/ (but Support and Host) becomes one GoogleTest
+# executable named after it. JUCE's module code is compiled once, inside the Brindle target;
+# the tests link that library and borrow its include directories and definitions.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(BRINDLE_TEST_ROOT "${CMAKE_SOURCE_DIR}/Tests")
+
+function(brindle_borrow_plugin_settings target)
+    target_include_directories(${target} PRIVATE
+        "${BRINDLE_TEST_ROOT}"
+        "$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>"
+        "$<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>"
+        "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
+    target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
+endfunction()
+
+function(brindle_add_unit_tests name)
+    add_executable(${name} ${ARGN} "${BRINDLE_TEST_ROOT}/Support/TestMain.cpp")
+    brindle_borrow_plugin_settings(${name})
+    target_link_libraries(${name} PRIVATE Brindle GTest::gtest brindle_warnings)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 120
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "unit;${name}" TIMEOUT 600)
+endfunction()
+
+file(GLOB BRINDLE_TEST_DIRS LIST_DIRECTORIES true "${BRINDLE_TEST_ROOT}/*")
+foreach(dir ${BRINDLE_TEST_DIRS})
+    get_filename_component(area "${dir}" NAME)
+    if(IS_DIRECTORY "${dir}" AND NOT area STREQUAL "Support" AND NOT area STREQUAL "Host" AND NOT area STREQUAL "Fuzz")
+        file(GLOB area_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+        if(area_sources)
+            brindle_add_unit_tests(${area}Tests ${area_sources})
+        endif()
+    endif()
+endforeach()
+
+if(EXISTS "${BRINDLE_TEST_ROOT}/Host/CMakeLists.txt")
+    add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
+endif()
