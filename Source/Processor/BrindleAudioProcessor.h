@@ -48,7 +48,7 @@ public:
 
     InstrumentBank& getBank() noexcept                     { return bank; }
     const InstrumentBank& getBank() const noexcept         { return bank; }
-    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     const NoteInput& getNoteInput() const noexcept         { return noteInput; }
     const InstrumentSequencer& getSequencer() const noexcept { return sequencer; }
     double getCurrentSampleRate() const noexcept           { return sampleRateHz; }
