@@ -1,0 +1,273 @@
+#include "Chip/PsgChip.h"
+#include "Chip/PsgTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+PsgRegisters toneOnly (double period)
+{
+    PsgRegisters r;
+    r.tonePeriod = period;
+    r.toneEnabled = true;
+    r.fixedAmplitude = 30.0;
+    r.envelopeShape = psg::shapeFixedVolume;
+    return r;
+}
+
+PsgRegisters constantLevel (double amplitude)
+{
+    PsgRegisters r;
+    r.fixedAmplitude = amplitude;
+    r.envelopeShape = psg::shapeFixedVolume;
+    return r;
+}
+
+// Envelope level after every step, one step per output sample (period chosen so that the
+// envelope moves exactly once per sample at 221675 Hz).
+std::vector<int> envelopeLevels (double shape, int steps)
+{
+    PsgChip chip;
+    PsgRegisters r;
+    r.envelopeShape = shape;
+    r.envelopePeriod = 1.0;
+    std::vector<int> levels;
+    for (int i = 0; i < steps; ++i)
+    {
+        chip.render (r, 1.0, psg::clockStepsPerSecond);
+        levels.push_back (chip.getState().envelopeLevel);
+    }
+    return levels;
+}
+} // namespace
+
+TEST (Chip, ToneAt503Point8Gives220HzSquareBetweenZeroAndTableLevel)
+{
+    PsgChip chip;
+    const auto registers = toneOnly (503.8);
+    const auto high = static_cast<float> (psg::volumeTable[15] * 0.25);
+
+    int risingEdges = 0;
+    float previous = 0.0f;
+    for (int i = 0; i < static_cast<int> (rate); ++i)
+    {
+        const auto value = chip.render (registers, 1.0, rate);
+        ASSERT_TRUE (value == 0.0f || value == high) << "sample " << i << " = " << value;
+        if (value > previous)
+            ++risingEdges;
+        previous = value;
+    }
+
+    EXPECT_NEAR (risingEdges, 220, 1);
+}
+
+TEST (Chip, FixedAmplitudeMapsPairsOfLevelsOntoTheOutputTable)
+{
+    struct Case { double amplitude; double expected; };
+    const Case cases[] = {
+        { 28.0, 0.84222 * 0.25 }, { 29.0, 0.84222 * 0.25 }, { 30.0, 0.25 }, { 31.0, 0.25 },
+        { 0.0, 0.0 }, { 1.0, 0.0 }, { 2.0, 0.01275 * 0.25 }, { 16.0, 0.15857 * 0.25 },
+        { 200.0, 0.25 }, { -5.0, 0.0 }
+    };
+
+    for (const auto& c : cases)
+    {
+        PsgChip chip;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FLOAT_EQ (chip.render (constantLevel (c.amplitude), 1.0, rate), static_cast<float> (c.expected))
+                << "fixed amplitude " << c.amplitude;
+    }
+}
+
+TEST (Chip, GateAndSoundOnSilenceTheOutput)
+{
+    PsgChip chip;
+    EXPECT_EQ (chip.render (constantLevel (30.0), 0.0, rate), 0.0f);
+
+    auto muted = constantLevel (30.0);
+    muted.soundOn = 0.0;
+    EXPECT_EQ (chip.render (muted, 1.0, rate), 0.0f);
+}
+
+TEST (Chip, ShapeFWithEnvelopeEnabledFollowsTheFixedAmplitude)
+{
+    PsgChip chip;
+    auto r = constantLevel (16.0);
+    r.envelopeEnabled = true;
+    r.envelopeShape = psg::shapeFixedVolume;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FLOAT_EQ (chip.render (r, 1.0, rate), static_cast<float> (0.15857 * 0.25));
+}
+
+TEST (Chip, EnvelopeShapesRunTheirLevelSequences)
+{
+    // Shape 0 falls and wraps; shape 1 is a triangle that holds each end for two steps.
+    auto sawtooth = envelopeLevels (psg::shapeSawtoothFalling, 40);
+    std::vector<int> expectedSaw;
+    for (int i = 0; i < 40; ++i)
+        expectedSaw.push_back ((31 - 1 - i + 64) % 32);
+    EXPECT_EQ (sawtooth, expectedSaw);
+
+    auto triangle = envelopeLevels (psg::shapeTriangleFalling, 70);
+    std::vector<int> expectedTriangle;
+    for (int level = 30; level >= 0; --level) expectedTriangle.push_back (level);
+    for (int level = 0; level <= 31; ++level) expectedTriangle.push_back (level);
+    for (int level = 31; expectedTriangle.size() < 70; --level) expectedTriangle.push_back (level);
+    EXPECT_EQ (triangle, expectedTriangle);
+
+    auto rising = envelopeLevels (psg::shapeSawtoothRising, 34);
+    EXPECT_EQ (rising[0], 1);
+    EXPECT_EQ (rising[30], 31);
+    EXPECT_EQ (rising[31], 0);
+}
+
+TEST (Chip, EnvelopeDrivesTheOutputThroughTheTable)
+{
+    PsgChip chip;
+    PsgRegisters r;
+    r.envelopeEnabled = true;
+    r.envelopeShape = psg::shapeSawtoothFalling;
+    r.envelopePeriod = 1.0;
+    chip.render (r, 1.0, psg::clockStepsPerSecond);     // level 30
+    EXPECT_FLOAT_EQ (chip.render (r, 1.0, psg::clockStepsPerSecond), static_cast<float> (psg::volumeTable[14] * 0.25)); // 29
+}
+
+TEST (Chip, ShapeChangeRestartsTheEnvelopeOnTheFirstSampleWithTheNewShape)
+{
+    PsgChip chip;
+    PsgRegisters r;
+    r.envelopeShape = psg::shapeSawtoothFalling;
+    r.envelopePeriod = 1000.0;
+    for (int i = 0; i < 5000; ++i)
+        chip.render (r, 1.0, rate);
+    ASSERT_LT (chip.getState().envelopeLevel, 31);
+
+    r.envelopeShape = psg::shapeTriangleRising;
+    chip.render (r, 1.0, rate);
+    EXPECT_EQ (chip.getState().envelopeLevel, 0);
+    EXPECT_EQ (chip.getState().envelopeDirection, 1);
+
+    r.envelopeShape = psg::shapeTriangleFalling;
+    chip.render (r, 1.0, rate);
+    EXPECT_EQ (chip.getState().envelopeLevel, 31);
+    EXPECT_EQ (chip.getState().envelopeDirection, -1);
+}
+
+TEST (Chip, ShiftRegisterCycleHas104039StatesWith52039Ones)
+{
+    std::uint32_t value = psg::noiseRegisterSeed;
+    int ones = 0;
+    int clocks = 0;
+    std::vector<int> firstBits;
+    do
+    {
+        value = PsgChip::clockNoiseRegister (value);
+        const auto bit = static_cast<int> ((value >> 16) & 1u);
+        ones += bit;
+        if (firstBits.size() < 3)
+            firstBits.push_back (bit);
+        ++clocks;
+    } while (value != static_cast<std::uint32_t> (psg::noiseRegisterSeed) && clocks < 200000);
+
+    EXPECT_EQ (clocks, 104039);
+    EXPECT_EQ (ones, 52039);
+    EXPECT_EQ (firstBits, (std::vector<int> { 1, 0, 0 }));
+}
+
+TEST (Chip, NoiseStaysSilentUntilTheFirstClockAfterARestart)
+{
+    PsgChip chip;
+    PsgRegisters r;
+    r.noiseEnabled = true;
+    r.noisePeriod = 31.0; // one clock every 62 / 221675 s: about every 12 samples
+    r.fixedAmplitude = 30.0;
+    chip.restart (true, psg::shapeFixedVolume);
+
+    int firstSound = -1;
+    for (int i = 0; i < 20 && firstSound < 0; ++i)
+        if (chip.render (r, 1.0, rate) > 0.0f)
+            firstSound = i;
+
+    // 221675 / 62 / 44100 clocks per sample: the first clock lands on sample 12 (index 12).
+    EXPECT_EQ (firstSound, 12);
+}
+
+TEST (Chip, NoisePeriodsZeroAndOneHalfClockAlike)
+{
+    PsgChip a, b;
+    PsgRegisters ra, rb;
+    ra.noiseEnabled = rb.noiseEnabled = true;
+    ra.fixedAmplitude = rb.fixedAmplitude = 30.0;
+    ra.noisePeriod = 0.0;
+    rb.noisePeriod = 0.5;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ (a.render (ra, 1.0, rate), b.render (rb, 1.0, rate)) << "sample " << i;
+    EXPECT_TRUE (a.getState() == b.getState());
+}
+
+TEST (Chip, ToneParityStaysExactForHugeIncrements)
+{
+    // An odd number of toggles per sample flips the output; an even number keeps it.
+    struct Case { double stepsPerSample; int expectedAfterOneSample; };
+    const Case cases[] = { { 1.0, 1 }, { 2.0, 0 }, { 3.0, 1 }, { 1000001.0, 1 }, { 1000000.0, 0 },
+                           { 9007199254740992.0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        PsgChip chip;
+        const auto period = psg::clockStepsPerSecond / c.stepsPerSample;
+        ASSERT_EQ (psg::clockStepsPerSecond / period / 1.0, c.stepsPerSample) << "inexact fixture";
+        chip.render (toneOnly (period), 1.0, 1.0);
+        EXPECT_EQ (chip.getState().toneOutput, c.expectedAfterOneSample) << c.stepsPerSample << " steps";
+        EXPECT_LT (chip.getState().toneCounter, 1.0);
+    }
+}
+
+TEST (Chip, ExtremeRatesAndPeriodsStayFiniteAndBounded)
+{
+    // A denormal period turns the step rate infinite; the counters must not become NaN and
+    // the noise and envelope loops must stay bounded.
+    PsgChip chip;
+    PsgRegisters r;
+    r.tonePeriod = 1.0e-310;
+    r.toneEnabled = r.noiseEnabled = r.envelopeEnabled = true;
+    r.envelopeShape = psg::shapeTriangleFalling;
+    for (double sampleRate : { 1.0e-300, 0.5, 44100.0, 1.0e12 })
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto value = chip.render (r, 1.0, sampleRate);
+            ASSERT_TRUE (std::isfinite (value));
+            ASSERT_GE (value, 0.0f);
+            ASSERT_LE (value, 0.25f);
+        }
+        EXPECT_FALSE (std::isnan (chip.getState().toneCounter));
+        EXPECT_FALSE (std::isnan (chip.getState().noiseCounter));
+        EXPECT_FALSE (std::isnan (chip.getState().envelopeCounter));
+    }
+}
+
+TEST (Chip, RestartKeepsTonePhaseUnlessFull)
+{
+    PsgChip chip;
+    const auto r = toneOnly (100.0);
+    for (int i = 0; i < 7; ++i)
+        chip.render (r, 1.0, rate);
+    const auto before = chip.getState();
+
+    chip.restart (false, psg::shapeFixedVolume);
+    EXPECT_EQ (chip.getState().toneCounter, before.toneCounter);
+    EXPECT_EQ (chip.getState().toneOutput, before.toneOutput);
+    EXPECT_EQ (chip.getState().noiseShiftRegister, 65535u);
+
+    chip.restart (true, psg::shapeSawtoothRising);
+    EXPECT_EQ (chip.getState().toneCounter, 0.0);
+    EXPECT_EQ (chip.getState().toneOutput, 0);
+    EXPECT_EQ (chip.getState().envelopeLevel, 0);
+    EXPECT_EQ (chip.getState().envelopeDirection, 1);
+}

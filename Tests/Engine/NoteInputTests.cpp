@@ -1,0 +1,131 @@
+#include "Processor/NoteInput.h"
+#include "Processor/Tuning.h"
+#include "Support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool send (NoteInput& input, const juce::MidiMessage& message)
+{
+    return input.handleMessage (message.getRawData(), message.getRawDataSize());
+}
+} // namespace
+
+TEST (NoteInput, LastNotePriorityWithTheHeldNoteStack)
+{
+    std::atomic<int> playStep { 7 };
+    NoteInput input (playStep);
+
+    EXPECT_TRUE (send (input, engine_test::noteOn (60)));
+    EXPECT_TRUE (send (input, engine_test::noteOn (64)));
+    EXPECT_EQ (input.getCurrentNote(), 64);
+
+    EXPECT_FALSE (send (input, engine_test::noteOff (64)));
+    EXPECT_EQ (input.getCurrentNote(), 60);
+    EXPECT_TRUE (input.isNoteActive());
+    EXPECT_EQ (playStep.load(), 7) << "a pitch return must not clear the play step";
+
+    send (input, engine_test::noteOff (60));
+    EXPECT_FALSE (input.isNoteActive());
+    EXPECT_EQ (input.getCurrentNote(), -1);
+    EXPECT_EQ (playStep.load(), -1);
+    EXPECT_EQ (input.gate(), 0.0);
+    EXPECT_EQ (input.frequency(), 440.0);
+}
+
+TEST (NoteInput, ReleasingTheLowerNoteKeepsTheUpperSounding)
+{
+    std::atomic<int> playStep { -1 };
+    NoteInput input (playStep);
+    send (input, engine_test::noteOn (60));
+    send (input, engine_test::noteOn (64));
+    send (input, engine_test::noteOff (60));
+    EXPECT_EQ (input.getCurrentNote(), 64);
+    EXPECT_EQ (input.getHeldNoteCount(), 1);
+}
+
+TEST (NoteInput, ClassifiesMessagesByStatusOnAnyChannel)
+{
+    struct Case { const char* what; juce::MidiMessage message; bool trigger; bool activeAfter; };
+    const Case cases[] = {
+        { "note-on channel 16", juce::MidiMessage::noteOn (16, 50, (juce::uint8) 1), true, true },
+        { "velocity 0 is a note-off", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), false, false },
+        { "all notes off is ignored", juce::MidiMessage::allNotesOff (1), false, true },
+        { "pitch bend is ignored", juce::MidiMessage::pitchWheel (1, 0), false, true },
+        { "program change is ignored", juce::MidiMessage::programChange (1, 3), false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::atomic<int> playStep { -1 };
+        NoteInput input (playStep);
+        send (input, engine_test::noteOn (60));
+        EXPECT_EQ (send (input, c.message), c.trigger) << c.what;
+        EXPECT_EQ (input.isNoteActive(), c.activeAfter) << c.what;
+    }
+}
+
+TEST (NoteInput, ShortMessagesAreNeverReadPastTheirEnd)
+{
+    std::atomic<int> playStep { -1 };
+    NoteInput input (playStep);
+    const std::uint8_t bytes[] = { 0x90, 60 };
+    EXPECT_FALSE (input.handleMessage (bytes, 2));
+    EXPECT_FALSE (input.handleMessage (bytes, 1));
+    EXPECT_FALSE (input.handleMessage (nullptr, 3));
+    EXPECT_FALSE (input.isNoteActive());
+}
+
+TEST (NoteInput, RepeatedNoteKeepsItsPlaceAndSeventeenthIsForgotten)
+{
+    std::atomic<int> playStep { -1 };
+    NoteInput input (playStep);
+    for (int note = 40; note < 57; ++note)
+        EXPECT_TRUE (send (input, engine_test::noteOn (note)));
+    EXPECT_EQ (input.getHeldNoteCount(), 16);
+    EXPECT_EQ (input.getCurrentNote(), 56);
+
+    EXPECT_TRUE (send (input, engine_test::noteOn (45))) << "a repeated note retriggers";
+    EXPECT_EQ (input.getHeldNoteCount(), 16);
+
+    send (input, engine_test::noteOff (30)); // not held: re-selects the last held entry
+    EXPECT_EQ (input.getCurrentNote(), 55);
+}
+
+TEST (Tuning, BasePeriodsInBothModes)
+{
+    EngineParameters p;
+    const auto a4 = tuning::noteFrequency (69);
+    EXPECT_EQ (a4, 440.0);
+
+    p.perfectTune = 1.0;
+    auto perfect = tuning::basePeriods (a4, p);
+    EXPECT_NEAR (perfect.tone, 503.806818, 1.0e-6);
+    EXPECT_DOUBLE_EQ (perfect.envelope, perfect.tone * 0.125);
+
+    p.perfectTune = 0.0;
+    auto native = tuning::basePeriods (a4, p);
+    EXPECT_EQ (native.tone, 503.0);
+    EXPECT_EQ (native.envelope, 62.0);
+
+    struct RatioCase { double index; double ratio; };
+    for (const auto& c : { RatioCase { 0, 1 }, RatioCase { 1, 0.75 }, RatioCase { 2, 0.5 }, RatioCase { 3, 0.25 },
+                           RatioCase { 4, 3 }, RatioCase { 5, 2.5 }, RatioCase { 6, 2 }, RatioCase { 7, 1.5 },
+                           RatioCase { 8, 1 }, RatioCase { -1, 1 } })
+        EXPECT_EQ (tuning::envelopeRatio (c.index), c.ratio) << c.index;
+
+    p.envMode = 1.0;
+    p.manualEnvVal = 0.0;
+    EXPECT_EQ (tuning::basePeriods (a4, p).envelope, 0.0);
+    p.manualEnvVal = 1234.0;
+    EXPECT_EQ (tuning::basePeriods (a4, p).envelope, 1234.0);
+}
+
+TEST (Tuning, LowestNoteWithoutWrapIs33)
+{
+    EngineParameters p;
+    EXPECT_LT (tuning::basePeriods (tuning::noteFrequency (33), p).tone, 4096.0);
+    EXPECT_NEAR (tuning::basePeriods (tuning::noteFrequency (32), p).tone, 4270.12, 0.01);
+    EXPECT_EQ (tuning::basePeriods (0.0, p).tone, 2216750.0);
+}

@@ -1,0 +1,196 @@
+#include "Support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using engine_test::render;
+using engine_test::setParameter;
+
+namespace
+{
+float peak (const std::vector<float>& samples)
+{
+    float p = 0.0f;
+    for (auto v : samples)
+        p = std::max (p, std::abs (v));
+    return p;
+}
+} // namespace
+
+TEST (Processor, IdentityAndHostFacingProperties)
+{
+    BrindleAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Brindle");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.editorWidth, 850);
+    EXPECT_EQ (processor.editorHeight, 334);
+    EXPECT_EQ (processor.currentSampleStep.load(), -1);
+}
+
+TEST (Processor, ParametersInTableOrderWithTheirTexts)
+{
+    BrindleAudioProcessor processor;
+    const auto& parameters = static_cast<juce::AudioProcessor&> (processor).getParameters();
+
+    struct Expected { const char* id; const char* name; float defaultPlain; };
+    const Expected table[] = {
+        { "sample", "Active Sample", 1 }, { "ornament", "Active Ornament", 0 },
+        { "perfectTune", "Native/Perfect Pitch", 1 }, { "envShape", "Envelope/Tone", 4 },
+        { "envMode", "Manual Envelope Toggle", 0 }, { "manualEnvVal", "Manual Envelope Value", 0 },
+        { "ratioIdx", "Ratio", 0 }, { "cmdType", "Command", 0 }, { "cmdSpeed", "Command Speed", 0 },
+        { "cmdSteps", "Command Steps", 0 }, { "gateOn", "Gate Sound On", 0 }, { "gateOff", "Gate Sound Off", 0 },
+        { "smpStartStep", "Sample Start Step", 0 }, { "ornStartStep", "Ornament Start Step", 0 },
+        { "patternNoise", "Global Noise", 0 }, { "noteVol", "Global Volume", 15 },
+    };
+
+    ASSERT_EQ (parameters.size(), 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), table[i].id) << i;
+        EXPECT_EQ (p->getName (100), table[i].name) << i;
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), table[i].defaultPlain) << table[i].id;
+    }
+
+    auto textsOf = [&] (const char* id, int count) {
+        auto* p = processor.getValueTreeState().getParameter (id);
+        juce::StringArray texts;
+        for (int v = 0; v < count; ++v)
+            texts.add (p->getText (p->convertTo0to1 (static_cast<float> (v)), 100));
+        return texts.joinIntoString ("|");
+    };
+
+    EXPECT_EQ (textsOf ("perfectTune", 2), "Native Pitch|Perfect Pitch");
+    EXPECT_EQ (textsOf ("envShape", 5), "8|A|C|E|F");
+    EXPECT_EQ (textsOf ("ratioIdx", 8), "1:1|3:4|1:2|1:4|3:1|5:2|2:1|3:2");
+    EXPECT_EQ (textsOf ("cmdType", 9), "No command|Tone down|Tone up|Tone portamento|Envelope down|Envelope up|"
+                                       "Gate|Sample start step|Ornament start step");
+    EXPECT_EQ (textsOf ("noteVol", 16), "0|1|2|3|4|5|6|7|8|9|A|B|C|D|E|F");
+    EXPECT_EQ (textsOf ("cmdSteps", 3), "0|1|2");
+
+    auto* shape = processor.getValueTreeState().getParameter ("envShape");
+    EXPECT_FLOAT_EQ (shape->convertFrom0to1 (shape->getValueForText ("e")), 3.0f);
+}
+
+TEST (Processor, SilenceWithoutANoteAndTheSameSignalOnBothChannels)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+
+    midi.addEvent (engine_test::noteOn (60), 10);
+    processor.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (buffer.getSample (0, i), 0.0f) << "sound before the note-on at " << i;
+}
+
+TEST (Processor, OddBuffersAreHandled)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (engine_test::noteOn (60), 0);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+
+    juce::AudioBuffer<float> noChannels (0, 64);
+    processor.processBlock (noChannels, midi);
+
+    // A mono buffer gets the signal; channels beyond the second stay silent; inputs are cleared.
+    juce::AudioBuffer<float> mono (1, 256);
+    mono.clear();
+    processor.processBlock (mono, midi);
+    EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
+
+    juce::AudioBuffer<float> wide (4, 256);
+    for (int ch = 0; ch < 4; ++ch)
+        juce::FloatVectorOperations::fill (wide.getWritePointer (ch), 0.7f, 256);
+    processor.processBlock (wide, midi);
+    EXPECT_EQ (wide.getMagnitude (2, 0, 256), 0.0f);
+    EXPECT_EQ (wide.getMagnitude (3, 0, 256), 0.0f);
+    EXPECT_LE (wide.getMagnitude (0, 0, 256), 0.25f);
+}
+
+TEST (Processor, EventsStampedOutsideTheBlockAreNeverHandled)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (engine_test::noteOn (60), -5);
+    midi.addEvent (engine_test::noteOn (62), 64);
+    midi.addEvent (engine_test::noteOn (64), 1000);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_FALSE (processor.getNoteInput().isNoteActive());
+    EXPECT_EQ (midi.getNumEvents(), 3) << "the MIDI buffer is left as it was";
+}
+
+TEST (Processor, NoteOnAndOffAtOnePositionRestartAndSilenceInTheSameSample)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    const auto out = render (processor, 2000, 64, { { 3, engine_test::noteOn (60) }, { 3, engine_test::noteOff (60) } });
+    EXPECT_EQ (peak (out), 0.0f);
+    EXPECT_EQ (processor.getSequencer().getState().lastGate, 0.0);
+}
+
+TEST (Processor, UnusableSampleRatesKeepTheLastValidRate)
+{
+    BrindleAudioProcessor processor;
+    EXPECT_EQ (processor.getCurrentSampleRate(), 44100.0);
+
+    for (double bad : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity() })
+    {
+        processor.prepareToPlay (bad, 512);
+        EXPECT_EQ (processor.getCurrentSampleRate(), 44100.0) << bad;
+        const auto out = render (processor, 4000, 512, { { 0, engine_test::noteOn (60) } });
+        for (auto v : out)
+            ASSERT_TRUE (std::isfinite (v));
+        EXPECT_GT (peak (out), 0.0f);
+    }
+
+    processor.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (processor.getCurrentSampleRate(), 96000.0);
+    processor.prepareToPlay (0.0, 512);
+    EXPECT_EQ (processor.getCurrentSampleRate(), 96000.0);
+}
+
+TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    processor.getBank().envData[3][5] = 9;
+    setParameter (processor, paramId::noteVol, 7.0f);
+    render (processor, 5000, 512, { { 0, engine_test::noteOn (60) } });
+    ASSERT_TRUE (processor.getNoteInput().isNoteActive());
+    ASSERT_GE (processor.currentSampleStep.load(), 0);
+
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (processor.getNoteInput().isNoteActive());
+    EXPECT_EQ (processor.getNoteInput().getCurrentNote(), -1);
+    EXPECT_EQ (processor.currentSampleStep.load(), -1);
+    EXPECT_EQ (processor.getSequencer().getState().toneBase, 0.0);
+    EXPECT_EQ (processor.getBank().envData[3][5].get(), 9);
+    EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), 7.0f);
+}
