@@ -1,0 +1,64 @@
+#include "Support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+// The bank is shared without locks: the editor writes single values and whole samples while
+// the audio thread renders. Under the thread sanitizer this test must come out clean.
+TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
+{
+    BrindleAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    auto& bank = processor.getBank();
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 400; ++block)
+        {
+            midi.clear();
+            if (block % 20 == 0)
+                midi.addEvent (engine_test::noteOn (48 + block % 24), 17);
+            processor.processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+        }
+        done = true;
+    });
+
+    int round = 0;
+    while (! done)
+    {
+        const auto value = round % 32;
+        const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
+
+        // Single values, as the grid writes them.
+        bank.envData[slot][static_cast<std::size_t> (round % 64)] = value % 16;
+        bank.noiseData[slot][0] = value;
+        bank.ornData[1][static_cast<std::size_t> (round % 64)] = value - 16;
+
+        // A whole sample, as a paste or a file load writes it.
+        for (std::size_t n = 0; n < bank::numSteps; ++n)
+        {
+            bank.valData[slot][n] = value;
+            bank.maskTData[slot][n] = round % 2;
+            bank.opsData[slot][n][bank::opsTone] = (round / 2) % 2;
+        }
+        bank.sampleLoopStart[slot] = 0;
+        bank.sampleLoopEnd[slot] = value;
+
+        // Host automation from this thread too.
+        engine_test::setParameter (processor, paramId::ornament, static_cast<float> (round % 3));
+        engine_test::setParameter (processor, paramId::noteVol, static_cast<float> (round % 16));
+
+        (void) processor.currentSampleStep.load();
+        (void) bank.currentOrnament.load();
+        ++round;
+        std::this_thread::yield();
+    }
+
+    audio.join();
+    EXPECT_GT (round, 0);
+}

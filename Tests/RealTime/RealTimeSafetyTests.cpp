@@ -1,0 +1,76 @@
+#include "Support/AudioThreadGuard.h"
+#include "Support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+// A block of MIDI events spread over the block, varied by a seeded generator.
+void fillMidi (juce::MidiBuffer& midi, std::mt19937& random, int blockSize)
+{
+    midi.clear();
+    std::uniform_int_distribution<int> position (0, blockSize - 1), note (24, 100), kind (0, 5);
+    for (int i = 0; i < 4; ++i)
+    {
+        switch (kind (random))
+        {
+            case 0: case 1: case 2: midi.addEvent (engine_test::noteOn (note (random)), position (random)); break;
+            case 3: midi.addEvent (engine_test::noteOff (note (random)), position (random)); break;
+            case 4: midi.addEvent (juce::MidiMessage::allNotesOff (3), position (random)); break;
+            default: midi.addEvent (juce::MidiMessage::pitchWheel (2, 9000), position (random)); break;
+        }
+    }
+}
+} // namespace
+
+TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
+{
+    // Check that the hooks see what they should, so that a zero below means something.
+    {
+        audio_thread_guard::Scope probe;
+        static std::vector<int>* volatile escaped = nullptr; // keeps the compiler from eliding the allocation
+        escaped = new std::vector<int> (100);
+        delete escaped;
+        std::mutex m;
+        m.lock();
+        m.unlock();
+        ASSERT_GE (probe.counts().allocations, 1);
+        ASSERT_GE (probe.counts().locks, 1);
+    }
+
+    std::mt19937 random (20261212);
+    BrindleAudioProcessor processor;
+    auto& bank = processor.getBank();
+
+    for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 48000.0, 1 },
+                                            std::pair { 96000.0, 333 }, std::pair { 22050.0, 4096 } })
+    {
+        processor.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            fillMidi (midi, random, blockSize);
+
+            // Host automation and editor edits between blocks, as a host's other threads do.
+            engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (block % 9));
+            engine_test::setParameter (processor, paramId::ornament, static_cast<float> (block % 17));
+            engine_test::setParameter (processor, paramId::envShape, static_cast<float> (block % 5));
+            engine_test::setParameter (processor, paramId::cmdSpeed, static_cast<float> (block % 3));
+            engine_test::setParameter (processor, paramId::cmdSteps, 17.0f);
+            bank.envData[0][static_cast<std::size_t> (block % 64)] = block % 16;
+            bank.ornData[static_cast<std::size_t> (block % 17)][3] = block % 25 - 12;
+            bank.opsData[0][static_cast<std::size_t> (block % 64)][bank::opsEnv] = block % 2;
+
+            audio_thread_guard::Scope guard;
+            processor.processBlock (buffer, midi);
+            const auto counts = guard.counts();
+            ASSERT_EQ (counts.allocations, 0) << "block " << block << " at " << rate << " Hz";
+            ASSERT_EQ (counts.locks, 0) << "block " << block << " at " << rate << " Hz";
+        }
+    }
+}
