@@ -1,0 +1,119 @@
+#include "Processor/BrindleAudioProcessor.h"
+#include "Processor/Parameters.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void setParameter (BrindleAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Noise period 0, envelope period 1, an ornament, every per-step operation on, a slide
+// command and, in the gate variant, the gate command.
+void makeHeavy (BrindleAudioProcessor& processor, int command)
+{
+    auto& bank = processor.getBank();
+    for (std::size_t n = 0; n < bank::numSteps; ++n)
+    {
+        bank.envData[0][n] = 15;
+        bank.noiseData[0][n] = 0;
+        bank.valData[0][n] = static_cast<int> (n % 5);
+        bank.maskEData[0][n] = 0;
+        bank.opsData[0][n][bank::opsVol] = 2;
+        bank.opsData[0][n][bank::opsTone] = 1;
+        bank.opsData[0][n][bank::opsEnv] = 1;
+        bank.ornData[1][n] = static_cast<int> (n % 3) * 4;
+    }
+    bank.sampleLoopEnd[0] = 63;
+    bank.ornamentLoopEnd[1] = 63;
+
+    setParameter (processor, paramId::ornament, 1);
+    setParameter (processor, paramId::envShape, 1);
+    setParameter (processor, paramId::envMode, 1);
+    setParameter (processor, paramId::manualEnvVal, 1);
+    setParameter (processor, paramId::cmdType, static_cast<float> (command));
+    setParameter (processor, paramId::cmdSpeed, 1);
+    setParameter (processor, paramId::cmdSteps, 1);
+    setParameter (processor, paramId::gateOn, 3);
+    setParameter (processor, paramId::gateOff, 2);
+}
+
+void reportPerSample (benchmark::State& state)
+{
+    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    // Seconds of audio per second of CPU: how many times faster than real time.
+    state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void renderHeldNote (benchmark::State& state, void (*setUp) (BrindleAudioProcessor&))
+{
+    BrindleAudioProcessor processor;
+    setUp (processor);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    midi.clear();
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerSample (state);
+}
+
+void BM_DefaultInstrument (benchmark::State& state)
+{
+    renderHeldNote (state, [] (BrindleAudioProcessor&) {});
+}
+
+void BM_HeavyInstrumentToneDown (benchmark::State& state)
+{
+    renderHeldNote (state, [] (BrindleAudioProcessor& p) { makeHeavy (p, 1); });
+}
+
+void BM_HeavyInstrumentGate (benchmark::State& state)
+{
+    renderHeldNote (state, [] (BrindleAudioProcessor& p) { makeHeavy (p, 6); });
+}
+
+void BM_NoteChangingEveryBlock (benchmark::State& state)
+{
+    BrindleAudioProcessor processor;
+    makeHeavy (processor, 1);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    int note = 40;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        note = 40 + (note - 39) % 36;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerSample (state);
+}
+} // namespace
+
+BENCHMARK (BM_DefaultInstrument);
+BENCHMARK (BM_HeavyInstrumentToneDown);
+BENCHMARK (BM_HeavyInstrumentGate);
+BENCHMARK (BM_NoteChangingEveryBlock);
+
+BENCHMARK_MAIN();
