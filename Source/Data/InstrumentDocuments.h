@@ -1,0 +1,65 @@
+#pragma once
+
+#include "InstrumentBank.h"
+
+#include <juce_core/juce_core.h>
+
+// The JSON documents that carry instruments out of the plug-in and back: the sample document
+// (one sample), the ornament document (one ornament, with loop points in files and without on
+// the clipboard) and the bank document (every sample and ornaments 1..16).
+//
+// Readers take untrusted text. They return true when the document was accepted; a refused
+// document leaves the bank exactly as it was. Inside an accepted document values are stored
+// as converted, without range checks: consumers bound what they index with.
+namespace documents
+{
+inline constexpr const char* sampleType = "Brindle_Sample";
+inline constexpr const char* ornamentType = "Brindle_Ornament";
+inline constexpr const char* bankType = "Brindle_All";
+
+// Longest text a reader looks at. A full bank in the multi-line form is about 200 kB; anything
+// far beyond that is not one of ours and is refused before it costs memory and time.
+inline constexpr int maxTextLength = 4 * 1024 * 1024;
+
+// Parses JSON text, or returns a void var when the text is not JSON, is longer than
+// maxTextLength, nests deeper than a document can, or holds a number the framework's parser
+// cannot read without overflowing. The framework's parser recurses once per nesting level and
+// accumulates integer digits in 64 bits, so the text is checked before it gets there.
+juce::var parse (const juce::String& text);
+
+// var::toInt without undefined behaviour: numbers beyond the 32-bit range saturate to
+// INT_MIN / INT_MAX, NaN gives 0, fractions truncate toward zero, and a string gives its
+// leading integer (saturated as well). Other values convert as var::toInt does.
+int toInt (const juce::var& value) noexcept;
+
+// A new sample object holding the slot's name, its nine step tables and its loop points.
+juce::var sampleToVar (const InstrumentBank& bank, int slot);
+
+// Stores a sample object into a slot (0..15); does nothing for a null object or a slot out of
+// range. Step values change only when "envData" holds exactly 64 elements.
+void sampleFromVar (InstrumentBank& bank, const juce::DynamicObject* object, int slot);
+
+// Document texts (multi-line JSON, CR LF line breaks).
+juce::String sampleDocument (const InstrumentBank& bank, int slot);
+juce::String ornamentFileDocument (const InstrumentBank& bank, int slot);       // with loop points
+juce::String ornamentClipboardDocument (const InstrumentBank& bank, int slot);  // without loop points
+juce::String bankDocument (const InstrumentBank& bank);
+juce::var bankToVar (const InstrumentBank& bank);
+
+// Readers. The slot is where the content goes; a slot out of range refuses the document.
+bool readSampleDocument (InstrumentBank& bank, const juce::String& text, int slot);
+bool readOrnamentFileDocument (InstrumentBank& bank, const juce::String& text, int slot);      // slot 0 allowed
+bool readOrnamentClipboardDocument (InstrumentBank& bank, const juce::String& text, int slot); // slot 0 refused
+bool readBankDocument (InstrumentBank& bank, const juce::String& text);
+
+// Applies an already parsed bank document (a var that passed the "type" test).
+void applyBankDocument (InstrumentBank& bank, const juce::var& document);
+
+// One ornament as a bank document entry ("name", "ornData", "loopStart", "loopEnd"), and
+// back with the bank reader's rules (a missing name gives the slot's default name).
+juce::var ornamentEntryToVar (const InstrumentBank& bank, int slot);
+void ornamentEntryFromVar (InstrumentBank& bank, const juce::DynamicObject* entry, int slot);
+
+// True when `value` is an object whose "type" is exactly `expectedType`.
+bool hasType (const juce::var& value, const char* expectedType);
+} // namespace documents
