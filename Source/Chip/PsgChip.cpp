@@ -12,9 +12,29 @@ namespace
 // Capping it keeps an infinite rate from turning a counter into NaN.
 constexpr double maximumIncrement = 1152921504606846976.0; // 2^60
 
+constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
+
 bool isOdd (double wholeNumber) noexcept
 {
+    if (wholeNumber < exactIntegerLimit)
+        return (static_cast<std::int64_t> (wholeNumber) & 1) != 0;
     return std::fmod (wholeNumber, 2.0) != 0.0;
+}
+
+// floor() of the counters, which are nearly always small non-negative numbers.
+double wholePart (double value) noexcept
+{
+    if (value >= 0.0 && value < exactIntegerLimit)
+        return static_cast<double> (static_cast<std::int64_t> (value));
+    return std::floor (value);
+}
+
+// wholeNumber mod divisor for a non-negative whole number, without fmod on the common path.
+std::int64_t remainderOf (double wholeNumber, std::int64_t divisor) noexcept
+{
+    if (wholeNumber < exactIntegerLimit)
+        return static_cast<std::int64_t> (wholeNumber) % divisor;
+    return static_cast<std::int64_t> (std::fmod (wholeNumber, static_cast<double> (divisor)));
 }
 } // namespace
 
@@ -75,7 +95,7 @@ void PsgChip::advanceTone (double increment) noexcept
 
     if (state.toneCounter >= 1.0)
     {
-        const auto steps = std::floor (state.toneCounter);
+        const auto steps = wholePart (state.toneCounter);
         state.toneCounter -= steps;
 
         // Several toggles within one output sample collapse to their parity.
@@ -91,15 +111,15 @@ void PsgChip::advanceNoise (double increment) noexcept
     if (state.noiseCounter < 1.0)
         return;
 
-    const auto steps = std::floor (state.noiseCounter);
+    const auto steps = wholePart (state.noiseCounter);
     state.noiseCounter -= steps;
 
     // The register runs on a cycle of 104039 states, so only the remainder of the clock
     // count matters; this bounds the work per sample at any rate.
-    const auto clocks = static_cast<long> (std::fmod (steps, static_cast<double> (psg::noiseSequenceLength)));
+    const auto clocks = remainderOf (steps, psg::noiseSequenceLength);
 
     auto value = state.noiseShiftRegister;
-    for (long i = 0; i < clocks; ++i)
+    for (std::int64_t i = 0; i < clocks; ++i)
         value = clockNoiseRegister (value);
 
     state.noiseShiftRegister = value;
@@ -134,11 +154,11 @@ void PsgChip::advanceEnvelope (double increment, double envelopeShape) noexcept
     if (state.envelopeCounter < 1.0)
         return;
 
-    const auto steps = std::floor (state.envelopeCounter);
+    const auto steps = wholePart (state.envelopeCounter);
     state.envelopeCounter -= steps;
 
     // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
-    auto remaining = static_cast<int> (std::fmod (steps, static_cast<double> (psg::envelopeCycleSteps)));
+    auto remaining = remainderOf (steps, psg::envelopeCycleSteps);
 
     const bool sawtooth = envelopeShape == psg::shapeSawtoothFalling
                        || envelopeShape == psg::shapeSawtoothRising;
@@ -194,7 +214,7 @@ float PsgChip::render (const PsgRegisters& registers, double gate, double sample
 
     amplitude *= registers.soundOn;
 
-    const auto halfAmplitude = std::floor (amplitude * 0.5);
+    const auto halfAmplitude = wholePart (amplitude * 0.5);
     int index = 0;
     if (halfAmplitude >= 15.0)
         index = 15;

@@ -54,6 +54,12 @@ double wrapOnce (double value, double low, double span) noexcept
 // Floating-point remainder made non-negative: periods wrap around their register width.
 double wrapPeriod (double value, double registerRange) noexcept
 {
+    // fmod returns its argument unchanged inside the range; only far values need it.
+    if (value >= 0.0 && value < registerRange)
+        return value;
+    if (value < 0.0 && value > -registerRange)
+        return value + registerRange;
+
     auto wrapped = std::fmod (value, registerRange);
     if (wrapped < 0.0)
         wrapped += registerRange;
@@ -70,6 +76,7 @@ void InstrumentSequencer::reset() noexcept
 {
     state = State {};
     chip.reset();
+    registersValid = false;
 }
 
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
@@ -88,6 +95,59 @@ InstrumentSequencer::Controls InstrumentSequencer::readControls (const EnginePar
     return c;
 }
 
+bool InstrumentSequencer::RawStep::operator== (const RawStep& other) const noexcept
+{
+    for (std::size_t i = 0; i < std::size (values); ++i)
+        if (values[i] != other.values[i])
+            return false;
+    return true;
+}
+
+InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (int sampleIndex, int ornamentIndex) const noexcept
+{
+    const auto s = static_cast<std::size_t> (sampleIndex);
+    const auto n = stepIndex (state.samplePosition);
+    const auto& operations = bank.opsData[s][n];
+    const auto ornament = isOrnamentSlot (ornamentIndex)
+                            ? bank.ornData[static_cast<std::size_t> (ornamentIndex)][stepIndex (state.ornamentPosition)].get()
+                            : 0;
+    RawStep raw {};
+    raw.values[RawStep::volume] = bank.envData[s][n];
+    raw.values[RawStep::noise] = bank.noiseData[s][n];
+    raw.values[RawStep::toneOffset] = bank.valData[s][n];
+    raw.values[RawStep::maskTone] = bank.maskTData[s][n];
+    raw.values[RawStep::maskNoise] = bank.maskNData[s][n];
+    raw.values[RawStep::maskEnvelope] = bank.maskEData[s][n];
+    raw.values[RawStep::opsVolume] = operations[bank::opsVol];
+    raw.values[RawStep::opsTone] = operations[bank::opsTone];
+    raw.values[RawStep::opsEnvelope] = operations[bank::opsEnv];
+    raw.values[RawStep::ornamentOffset] = ornament;
+    return raw;
+}
+
+static bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
+{
+    return a.sample == b.sample && a.ornament == b.ornament && a.perfectTune == b.perfectTune
+        && a.envShape == b.envShape && a.envMode == b.envMode && a.manualEnvVal == b.manualEnvVal
+        && a.ratioIdx == b.ratioIdx && a.cmdType == b.cmdType && a.cmdSpeed == b.cmdSpeed
+        && a.cmdSteps == b.cmdSteps && a.gateOn == b.gateOn && a.gateOff == b.gateOff
+        && a.smpStartStep == b.smpStartStep && a.ornStartStep == b.ornStartStep
+        && a.patternNoise == b.patternNoise && a.noteVol == b.noteVol;
+}
+
+bool InstrumentSequencer::canReuseRegisters (const EngineParameters& parameters, double frequency, double gate,
+                                             bool trigger, int sampleIndex, int ornamentIndex, double samplesPerTick,
+                                             RawStep& step) const noexcept
+{
+    if (! registersValid || trigger || gate != state.lastGate || frequency != state.lastFrequency
+        || sampleIndex != lastSampleIndex || ornamentIndex != lastOrnamentIndex
+        || state.tickCounter + 1.0 >= samplesPerTick || ! sameParameters (parameters, lastParameters))
+        return false;
+
+    step = readRawStep (sampleIndex, ornamentIndex);
+    return step == lastStep;
+}
+
 float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
                                          bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
 {
@@ -95,8 +155,18 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, dou
     bank.currentOrnament.store (truncateToInt (parameters.ornament), std::memory_order_relaxed);
 
     sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
+    const auto samplesPerTick = sampleRateHz / ticksPerSecond;
+
+    RawStep unchangedStep {};
+    if (canReuseRegisters (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, samplesPerTick, unchangedStep))
+    {
+        // Nothing that feeds the registers changed and no tick falls on this sample.
+        state.tickCounter += 1.0;
+        return chip.render (registers, gate, sampleRateHz);
+    }
+
     const auto controls = readControls (parameters);
-    const auto periods = tuning::basePeriods (frequency, parameters);
+    const auto& periods = basePeriodsFor (frequency, parameters);
 
     carryOver (periods, controls.command);
 
@@ -109,19 +179,31 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, dou
     state.lastGate = gate;
     state.lastFrequency = frequency;
 
-    const auto step = readStep (sampleIndex, ornamentIndex, controls.globalNoise);
+    const auto rawStep = readRawStep (sampleIndex, ornamentIndex);
+    const auto step = stepValues (rawStep, controls.globalNoise);
 
     // The tick runs on the host's sample clock, whatever the tempo or transport.
-    const auto samplesPerTick = sampleRateHz / ticksPerSecond;
     state.tickCounter += 1.0;
+    bool ticked = false;
     if (state.tickCounter >= samplesPerTick)
     {
         state.tickCounter -= samplesPerTick;
         if (gate > 0.5)
+        {
             tick (controls, step, sampleIndex, ornamentIndex, parameters);
+            ticked = true;
+        }
     }
 
     buildRegisters (controls, step);
+
+    // Remember what fed this pass. A tick moves the state, so the next sample needs a full pass.
+    lastParameters = parameters;
+    lastSampleIndex = sampleIndex;
+    lastOrnamentIndex = ornamentIndex;
+    lastStep = rawStep;
+    registersValid = ! ticked;
+
     return chip.render (registers, gate, sampleRateHz);
 }
 
@@ -173,31 +255,26 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
     state.tickCounter = 0.0;
 }
 
-InstrumentSequencer::StepValues InstrumentSequencer::readStep (int sampleIndex, int ornamentIndex,
-                                                                double globalNoise) const noexcept
+InstrumentSequencer::StepValues InstrumentSequencer::stepValues (const RawStep& raw, double globalNoise) noexcept
 {
-    const auto s = static_cast<std::size_t> (sampleIndex);
-    const auto n = stepIndex (state.samplePosition);
-    const auto& operations = bank.opsData[s][n];
-
     StepValues step {};
-    step.volume = bank.envData[s][n];
-    step.toneOffset = bank.valData[s][n];
-    step.maskTone = bank.maskTData[s][n];
-    step.maskNoise = bank.maskNData[s][n];
-    step.maskEnvelope = bank.maskEData[s][n];
-    step.opsVolume = operations[bank::opsVol];
-    step.opsTone = operations[bank::opsTone];
-    step.opsEnvelope = operations[bank::opsEnv];
+    step.volume = raw.values[RawStep::volume];
+    step.toneOffset = raw.values[RawStep::toneOffset];
+    step.maskTone = raw.values[RawStep::maskTone];
+    step.maskNoise = raw.values[RawStep::maskNoise];
+    step.maskEnvelope = raw.values[RawStep::maskEnvelope];
+    step.opsVolume = raw.values[RawStep::opsVolume];
+    step.opsTone = raw.values[RawStep::opsTone];
+    step.opsEnvelope = raw.values[RawStep::opsEnvelope];
+    step.ornamentOffset = raw.values[RawStep::ornamentOffset];
 
     // Remainder with the sign of the dividend; 16..31 stand for -16..-1 as a signed delta.
-    step.noise = std::fmod (bank.noiseData[s][n] + globalNoise, 32.0);
+    // Both terms are whole numbers from 32-bit values, so the integer remainder is exact.
+    const auto noiseValue = raw.values[RawStep::noise];
+    step.noise = globalNoise == std::floor (globalNoise)
+                   ? static_cast<double> ((static_cast<std::int64_t> (noiseValue) + static_cast<std::int64_t> (globalNoise)) % 32)
+                   : std::fmod (noiseValue + globalNoise, 32.0);
     step.signedNoise = step.noise > 15.0 ? step.noise - 32.0 : step.noise;
-
-    step.ornamentOffset = isOrnamentSlot (ornamentIndex)
-                            ? static_cast<double> (bank.ornData[static_cast<std::size_t> (ornamentIndex)]
-                                                               [stepIndex (state.ornamentPosition)])
-                            : 0.0;
     return step;
 }
 
@@ -303,6 +380,22 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
     }
 
     sampleStep.store (truncateToInt (state.samplePosition), std::memory_order_relaxed);
+}
+
+const BasePeriods& InstrumentSequencer::basePeriodsFor (double frequency, const EngineParameters& p) noexcept
+{
+    auto& c = tuningCache;
+    if (frequency != c.frequency || p.perfectTune != c.perfectTune || p.ratioIdx != c.ratioIdx
+        || p.envMode != c.envMode || p.manualEnvVal != c.manualEnvVal)
+    {
+        c.frequency = frequency;
+        c.perfectTune = p.perfectTune;
+        c.ratioIdx = p.ratioIdx;
+        c.envMode = p.envMode;
+        c.manualEnvVal = p.manualEnvVal;
+        c.periods = tuning::basePeriods (frequency, p);
+    }
+    return c.periods;
 }
 
 double InstrumentSequencer::ornamentDivisor (double ornamentOffset) noexcept

@@ -73,18 +73,46 @@ private:
     static Controls readControls (const EngineParameters& parameters) noexcept;
     void carryOver (const BasePeriods& periods, double command) noexcept;
     void start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept;
-    StepValues readStep (int sampleIndex, int ornamentIndex, double globalNoise) const noexcept;
     void tick (const Controls& controls, const StepValues& step, int sampleIndex, int ornamentIndex,
                const EngineParameters& parameters) noexcept;
     void applySlideStep (double command, double steps) noexcept;
     void buildRegisters (const Controls& controls, const StepValues& step) noexcept;
     double ornamentDivisor (double ornamentOffset) noexcept;
+    const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
 
     BankTables& bank;
     std::atomic<int>& sampleStep;
     State state;
     PsgChip chip;
     PsgRegisters registers;
+
+    // Inputs of the last full pass. Between ticks, with the same inputs and the same step
+    // values, the registers come out the same, so the pass is skipped.
+    struct RawStep
+    {
+        enum Field { volume, noise, toneOffset, maskTone, maskNoise, maskEnvelope,
+                     opsVolume, opsTone, opsEnvelope, ornamentOffset, numFields };
+        int values[numFields];
+        bool operator== (const RawStep& other) const noexcept;
+    };
+    RawStep readRawStep (int sampleIndex, int ornamentIndex) const noexcept;
+    static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
+    bool canReuseRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
+                            int sampleIndex, int ornamentIndex, double samplesPerTick, RawStep& step) const noexcept;
+
+    EngineParameters lastParameters;
+    RawStep lastStep {};
+    int lastSampleIndex = -1;
+    int lastOrnamentIndex = -1;
+    bool registersValid = false;
+
+    // The base periods only change with the note and four parameters: spare the division.
+    struct TuningCache
+    {
+        double frequency = -1.0, perfectTune = -1.0, ratioIdx = -1.0, envMode = -1.0, manualEnvVal = -1.0;
+        BasePeriods periods;
+    };
+    TuningCache tuningCache;
 
     // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
     double cachedOrnamentOffset = 0.0;
