@@ -1,0 +1,241 @@
+#include "Editor/BrindleAudioProcessorEditor.h"
+#include "Processor/Parameters.h"
+#include "Support/EditorTestSupport.h"
+#include "Widgets/AboutOverlay.h"
+
+#include <gtest/gtest.h>
+
+using editorTest::OpenEditor;
+using editorTest::pumpMessages;
+
+namespace
+{
+struct ExpectedBounds
+{
+    const char* id;
+    juce::Rectangle<int> bounds; // in the parent's coordinates
+};
+
+void expectBounds (OpenEditor& open, std::initializer_list<ExpectedBounds> table)
+{
+    for (const auto& row : table)
+        EXPECT_EQ (open.get<juce::Component> (row.id).getBounds(), row.bounds) << row.id;
+}
+
+// Lower-panel bounds with no command selected: six columns, gap 28.25.
+const std::initializer_list<ExpectedBounds> sixColumnLayout {
+    { "engineLabel", { 23, 12, 110, 14 } },  { "perfectPitchButton", { 28, 28, 100, 20 } },
+    { "envelopeValueLabel", { 23, 54, 110, 14 } }, { "manualButton", { 28, 70, 100, 20 } },
+    { "envShapeLabel", { 161, 12, 40, 14 } }, { "envShapeKnob", { 156, 30, 50, 65 } },
+    { "ratioLabel", { 244, 12, 40, 14 } },   { "ratioKnob", { 239, 30, 50, 65 } },
+    { "valueLabel", { 239, 12, 50, 14 } },   { "valueBox", { 234, 28, 60, 65 } },
+    { "commandLabel", { 318, 12, 150, 14 } }, { "commandBox", { 323, 28, 140, 22 } },
+    { "noiseLabel", { 496, 12, 40, 14 } },   { "noiseKnob", { 491, 30, 50, 65 } },
+    { "volumeLabel", { 569, 12, 50, 14 } },  { "volumeKnob", { 569, 30, 50, 65 } },
+};
+
+// Selects a modulation command the way host automation does (index 0..8 of the command list).
+void selectCommand (OpenEditor& open, int index)
+{
+    open.automate (paramId::cmdType, static_cast<float> (index));
+    pumpMessages (20);
+}
+} // namespace
+
+TEST (EditorLayout, FirstOpeningHasTheDesignSizeAndLaysOutTheWindow)
+{
+    OpenEditor open;
+    EXPECT_EQ (open.editor->getBounds(), juce::Rectangle<int> (0, 0, 850, 334));
+
+    expectBounds (open, {
+        { "contentComponent", { 0, 0, 850, 334 } }, { "upperPanel", { 0, 0, 850, 228 } },
+        { "trackerGrid", { 92, 2, 756, 224 } },     { "sampleKnob", { 5, 36, 80, 80 } },
+        { "ornamentKnob", { 5, 136, 80, 80 } },     { "lowerPanel", { 0, 228, 850, 106 } },
+        { "cornerResizer", { 830, 314, 20, 20 } },  { "aboutButton", { 654, 240, 190, 80 } },
+    });
+    expectBounds (open, sixColumnLayout);
+}
+
+TEST (EditorLayout, InstrumentLabelsSitDirectlyAboveTheirKnobs)
+{
+    OpenEditor open;
+    for (const auto* name : { "sample", "ornament" })
+    {
+        const auto knob = open.get<juce::Slider> (juce::String (name) + "Knob").getBounds();
+        const auto label = open.get<juce::Label> (juce::String (name) + "Label").getBounds();
+        EXPECT_EQ (label.getBottom(), knob.getY()) << name;
+        EXPECT_EQ (label.getX(), knob.getX()) << name;
+        EXPECT_EQ (label.getWidth(), knob.getWidth()) << name;
+    }
+}
+
+TEST (EditorLayout, LogoAreaAtTheDesignSize)
+{
+    EXPECT_EQ (BrindleAudioProcessorEditor::logoArea (850, 334), juce::Rectangle<float> (659.75f, 246.0f, 178.25f, 68.0f));
+}
+
+TEST (EditorLayout, SampleStartStepAddsASeventhColumn)
+{
+    OpenEditor open;
+    selectCommand (open, 7);
+
+    expectBounds (open, { { "sampleStartLabel", { 432, 12, 70, 14 } }, { "sampleStartKnob", { 442, 30, 50, 65 } } });
+    EXPECT_TRUE (open.get<juce::Slider> ("sampleStartKnob").isVisible());
+    EXPECT_FALSE (open.get<juce::Slider> ("speedKnob").isVisible());
+}
+
+TEST (EditorLayout, GateSpreadsEightColumnsAndNoCommandRestoresSix)
+{
+    OpenEditor open;
+    selectCommand (open, 6);
+
+    // gap = (647.75 - 550) / 9
+    expectBounds (open, {
+        { "engineLabel", { 5, 12, 110, 14 } },
+        { "soundOnLabel", { 394, 12, 70, 14 } },  { "soundOnKnob", { 404, 30, 50, 65 } },
+        { "soundOffLabel", { 455, 12, 70, 14 } }, { "soundOffKnob", { 465, 30, 50, 65 } },
+        { "noiseKnob", { 526, 30, 50, 65 } },     { "volumeKnob", { 586, 30, 50, 65 } },
+    });
+
+    selectCommand (open, 0);
+    expectBounds (open, sixColumnLayout);
+    for (const auto* id : { "soundOnKnob", "soundOnLabel", "soundOffKnob", "soundOffLabel" })
+        EXPECT_FALSE (open.get<juce::Component> (id).isVisible()) << id;
+}
+
+TEST (EditorLayout, ManualSwitchMovesNoColumn)
+{
+    OpenEditor open;
+    auto& lowerPanel = open.get<juce::Component> ("lowerPanel");
+
+    const auto boundsOfAll = [&lowerPanel] {
+        juce::Array<juce::Rectangle<int>> bounds;
+        for (auto* child : lowerPanel.getChildren())
+            bounds.add (child->getBounds());
+        return bounds;
+    };
+
+    const auto before = boundsOfAll();
+    open.automate (paramId::envMode, 1.0f);
+    EXPECT_EQ (boundsOfAll(), before);
+    open.automate (paramId::envMode, 0.0f);
+    EXPECT_EQ (boundsOfAll(), before);
+}
+
+TEST (EditorLayout, DoubleSizeScalesEveryControlAndKeepsTheResizerSmall)
+{
+    OpenEditor open;
+    selectCommand (open, 6); // show some command knobs too
+    const auto& editor = *open.editor;
+
+    juce::Array<std::pair<juce::Component*, juce::Rectangle<int>>> designBounds;
+    for (auto* panelID : { "upperPanel", "lowerPanel" })
+        for (auto* child : open.get<juce::Component> (panelID).getChildren())
+            designBounds.add ({ child, editor.getLocalArea (child, child->getLocalBounds()) });
+
+    open.editor->setSize (1700, 668);
+
+    for (const auto& [child, before] : designBounds)
+        EXPECT_EQ (editor.getLocalArea (child, child->getLocalBounds()), before * 2) << child->getComponentID();
+
+    expectBounds (open, { { "cornerResizer", { 1680, 648, 20, 20 } },
+                          // logo area expanded by 12: x 1295.5 and width 404.5 round half to even
+                          { "aboutButton", { 1296, 462, 404, 198 } } });
+}
+
+TEST (EditorLayout, ReopeningKeepsTheWidenedSize)
+{
+    OpenEditor open;
+    open.editor->setSize (1275, 501);
+    open.reopen();
+    EXPECT_EQ (open.editor->getWidth(), 1275);
+    EXPECT_EQ (open.editor->getHeight(), 501);
+}
+
+TEST (EditorLayout, AWindowBelowTheMinimumIsNotRemembered)
+{
+    OpenEditor open;
+    open.editor->setSize (1000, 393);
+    open.editor->setSize (425, 167);
+    EXPECT_EQ (open.processor->editorWidth, 1000);
+    EXPECT_EQ (open.processor->editorHeight, 393);
+}
+
+TEST (EditorLayout, ConstrainerKeepsTheAspectRatioWithinLimits)
+{
+    OpenEditor open;
+    auto* constrainer = open.editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    struct Case { juce::Rectangle<int> requested; juce::Rectangle<int> expected; };
+    for (const auto& c : { Case { { 0, 0, 100, 40 }, { 0, 0, 850, 334 } },
+                           Case { { 0, 0, 5000, 2000 }, { 0, 0, 2550, 1002 } } })
+    {
+        auto bounds = c.requested;
+        constrainer->checkBounds (bounds, open.editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+        EXPECT_EQ (bounds, c.expected);
+    }
+}
+
+TEST (AboutLayer, OpensOverEverythingAndClosesOnlyWithOk)
+{
+    OpenEditor open;
+    auto& overlay = open.get<AboutOverlay> ("aboutOverlay");
+    auto& ok = open.get<juce::Button> ("aboutOkButton");
+    auto& link = open.get<juce::Button> ("linkButton");
+    EXPECT_FALSE (overlay.isVisible());
+
+    open.get<juce::Button> ("aboutButton").triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (ok.isVisible());
+    EXPECT_TRUE (link.isVisible());
+
+    // The dimmed layer covers the window above every control and takes their clicks; only the
+    // resizer lies above it.
+    const auto& children = open.editor->getChildren();
+    EXPECT_EQ (overlay.getBounds(), open.editor->getLocalBounds());
+    bool interceptsClicks = false, childrenIntercept = false;
+    overlay.getInterceptsMouseClicks (interceptsClicks, childrenIntercept);
+    EXPECT_TRUE (interceptsClicks);
+    EXPECT_EQ (children.indexOf (&overlay), children.size() - 2);
+    EXPECT_EQ (children.getLast(), &open.get<juce::Component> ("cornerResizer"));
+    EXPECT_TRUE (overlay.hitTest (10, 10));
+
+    ok.triggerClick();
+    pumpMessages (20);
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (ok.isVisible());
+    EXPECT_FALSE (link.isVisible());
+}
+
+TEST (AboutLayer, CardAndButtonsFollowTheWindowScale)
+{
+    OpenEditor open;
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<float> card;
+        juce::Rectangle<int> title, link, ok;
+    };
+
+    for (const auto& c : { Case { 850, 334, { 335, 112, 180, 110 }, { 335, 122, 180, 15 }, { 365, 167, 120, 20 }, { 400, 190, 50, 20 } },
+                           Case { 1700, 668, { 670, 224, 360, 220 }, { 670, 244, 360, 30 }, { 730, 334, 240, 40 }, { 800, 380, 100, 40 } } })
+    {
+        open.editor->setSize (c.width, c.height);
+        auto& overlay = open.get<AboutOverlay> ("aboutOverlay");
+        const auto scale = static_cast<float> (c.width) / 850.0f;
+
+        EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height));
+        EXPECT_FLOAT_EQ (overlay.scale, scale);
+        const auto card = AboutOverlay::cardBounds (overlay.getLocalBounds(), overlay.scale);
+        EXPECT_EQ (card, c.card) << c.width;
+        EXPECT_EQ (AboutOverlay::lineBounds (card, overlay.scale, 0), c.title) << c.width;
+        EXPECT_EQ (open.get<juce::Component> ("linkButton").getBounds(), c.link) << c.width;
+
+        auto& ok = open.get<juce::TextButton> ("aboutOkButton");
+        EXPECT_EQ (ok.getBounds(), c.ok) << c.width;
+        auto& lookAndFeel = dynamic_cast<juce::LookAndFeel_V4&> (ok.getLookAndFeel());
+        EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (ok, ok.getHeight()).getHeight(), 12.0f * scale);
+    }
+}
