@@ -1,6 +1,7 @@
 #include "BrindleAudioProcessor.h"
 
 #include "Parameters.h"
+#include "Editor/BrindleAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -72,7 +73,7 @@ bool BrindleAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* BrindleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrindleAudioProcessorEditor (*this);
 }
 
 int BrindleAudioProcessor::getNumPrograms() { return 1; }
