@@ -1,5 +1,6 @@
 #include "BrindleAudioProcessor.h"
 
+#include "Data/PluginState.h"
 #include "Parameters.h"
 #include "Editor/BrindleAudioProcessorEditor.h"
 
@@ -168,15 +169,12 @@ void BrindleAudioProcessor::markTrackerDataChanged()
 
 void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    pluginState::write (*this, destData);
 }
 
 void BrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    pluginState::restore (*this, data, sizeInBytes);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

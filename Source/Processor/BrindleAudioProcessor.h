@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/FileCommands.h"
 #include "Data/InstrumentBank.h"
 #include "EngineParameters.h"
 #include "InstrumentSequencer.h"
@@ -48,6 +49,7 @@ public:
 
     InstrumentBank& getBank() noexcept                     { return bank; }
     const InstrumentBank& getBank() const noexcept         { return bank; }
+    FileCommands& getFileCommands() noexcept               { return fileCommands; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     const NoteInput& getNoteInput() const noexcept         { return noteInput; }
     const InstrumentSequencer& getSequencer() const noexcept { return sequencer; }
@@ -94,6 +96,9 @@ private:
     double sampleRateHz = 44100.0;
     InstrumentSequencer sequencer { bank, currentSampleStep };
     NoteInput noteInput { currentSampleStep };
+
+    // Last, so that an open file chooser and its callback go before the bank does.
+    FileCommands fileCommands { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };

@@ -441,8 +441,7 @@ TEST (InstrumentDocuments, DocumentTextUsesCrLfLineBreaks)
     InstrumentBank source;
     const auto text = documents::bankDocument (source);
 
-    EXPECT_TRUE (text.contains ("\r\n"));
-    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
-    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
+    EXPECT_TRUE (datatest::hasOnlyCrLfLineBreaks (text));
+    EXPECT_FALSE (datatest::hasOnlyCrLfLineBreaks ("{\r\n}\n"));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <string>
 #include <limits>
 
 // Plain, copyable pictures of an instrument bank: tests set banks up from them and compare
@@ -175,6 +176,31 @@ inline BankSnapshot patterned (int seed)
     }
 
     return snapshot;
+}
+
+// True when the text has line breaks and every one of them is CR LF.
+inline bool hasOnlyCrLfLineBreaks (const juce::String& text)
+{
+    const auto utf8 = std::string (text.toRawUTF8());
+    bool any = false;
+
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+    {
+        if (utf8[i] == '\r')
+        {
+            if (i + 1 >= utf8.size() || utf8[i + 1] != '\n')
+                return false;
+
+            any = true;
+            ++i;
+        }
+        else if (utf8[i] == '\n')
+        {
+            return false;
+        }
+    }
+
+    return any;
 }
 
 // A folder under the system's temporary folder, removed with everything in it.

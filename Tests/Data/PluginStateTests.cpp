@@ -1,0 +1,224 @@
+#include "Data/InstrumentDocuments.h"
+#include "Data/PluginState.h"
+#include "Processor/BrindleAudioProcessor.h"
+#include "Processor/Parameters.h"
+#include "Support/DataTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using datatest::BankSnapshot;
+
+namespace
+{
+juce::MemoryBlock stateOf (BrindleAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::String parametersOf (BrindleAudioProcessor& processor)
+{
+    return processor.getValueTreeState().copyState().toXmlString();
+}
+
+void setParameter (BrindleAudioProcessor& processor, const char* id, float denormalisedValue)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (denormalisedValue));
+}
+
+float parameterValue (BrindleAudioProcessor& processor, const char* id)
+{
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
+}
+
+// Counts the host notifications that say the state outside the parameters changed.
+struct HostNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    int count = 0;
+};
+
+// The same framing the framework writes, around any XML text.
+juce::MemoryBlock framed (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::String stateXml (BrindleAudioProcessor& processor)
+{
+    const auto block = stateOf (processor);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()))->toString();
+}
+
+TEST (PluginState, RoundTripRestoresParametersAndEveryBankFieldIncludingOrnamentZero)
+{
+    BrindleAudioProcessor source, target;
+    datatest::patterned (11).applyTo (source.getBank());
+    setParameter (source, paramId::sample, 7.0f);
+    setParameter (source, paramId::noteVol, 3.0f);
+    source.markTrackerDataChanged();
+
+    const auto block = stateOf (source);
+    ASSERT_TRUE (pluginState::restore (target, block.getData(), static_cast<int> (block.getSize())));
+
+    const auto expected = BankSnapshot::of (source.getBank());
+    const auto actual = BankSnapshot::of (target.getBank());
+    EXPECT_EQ (expected, actual) << expected.firstDifference (actual);
+    EXPECT_EQ (parametersOf (target), parametersOf (source));
+    EXPECT_EQ (parameterValue (target, paramId::sample), 7.0f);
+    EXPECT_EQ (parameterValue (target, paramId::noteVol), 3.0f);
+    EXPECT_TRUE (target.getValueTreeState().state.hasProperty ("trackerDataVersion"));
+}
+
+TEST (PluginState, FreshInstanceStateGivesAnotherInstanceTheDefaults)
+{
+    BrindleAudioProcessor fresh, reference, target;
+    datatest::patterned (12).applyTo (target.getBank());
+    setParameter (target, paramId::noteVol, 2.0f);
+
+    const auto block = stateOf (fresh);
+    target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (reference.getBank()));
+    EXPECT_EQ (parametersOf (target), parametersOf (reference));
+}
+
+TEST (PluginState, SavedOrnamentValueSurvivesAnEditAfterTheSave)
+{
+    BrindleAudioProcessor processor;
+    processor.getBank().ornData[5][3] = 12;
+    const auto block = stateOf (processor);
+
+    processor.getBank().ornData[5][3] = -40;
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_EQ (processor.getBank().ornData[5][3].get(), 12);
+}
+
+TEST (PluginState, RestoreDoesNotTellTheHostTheStateChanged)
+{
+    BrindleAudioProcessor source, target;
+    const auto block = stateOf (source);
+    HostNotifications notifications;
+    target.addListener (&notifications);
+
+    target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    target.removeListener (&notifications);
+    EXPECT_EQ (notifications.count, 0);
+}
+
+// Every kind of broken blob leaves parameters and bank as they were.
+TEST (PluginState, InvalidBlobsChangeNothing)
+{
+    BrindleAudioProcessor source;
+    datatest::patterned (13).applyTo (source.getBank());
+    setParameter (source, paramId::noteVol, 1.0f);
+    const auto good = stateOf (source);
+    const auto xml = stateXml (source);
+
+    const auto bytes = [&good] (std::size_t count) { return juce::MemoryBlock (good.getData(), count); };
+    const auto patched = [&good] (std::size_t offset, juce::uint8 value) {
+        auto block = good;
+        static_cast<juce::uint8*> (block.getData())[offset] = value;
+        return block;
+    };
+
+    juce::Random random (99);
+    juce::MemoryBlock garbage (4096);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+
+    const auto bankJson = [&] {
+        auto element = juce::parseXML (xml);
+        return element->getChildByName ("Bank")->getAllSubText();
+    }();
+    const auto withBank = [&] (const juce::String& json) {
+        auto element = juce::parseXML (xml);
+        auto* bankElement = element->getChildByName ("Bank");
+        bankElement->deleteAllChildElements();
+        bankElement->addTextElement (json);
+        return framed (element->toString (juce::XmlElement::TextFormat().singleLine()));
+    };
+    const auto bankWith = [&] (const std::function<void (juce::DynamicObject&)>& edit) {
+        auto document = juce::JSON::parse (bankJson);
+        edit (*document.getDynamicObject());
+        return withBank (juce::JSON::toString (document, true));
+    };
+
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock blob;
+    } cases[] = {
+        { "empty", {} },
+        { "header only", bytes (8) },
+        { "truncated by one byte", bytes (good.getSize() - 1) },
+        { "truncated to half", bytes (good.getSize() / 2) },
+        { "wrong magic number", patched (0, 0x20) },
+        { "length beyond the data", patched (7, 0x7f) },
+        { "length one beyond the data", [&] {
+              auto b = good;
+              const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (b.getData()) + 4) + 1;
+              std::memcpy (static_cast<char*> (b.getData()) + 4, &length, 4);
+              return b;
+          }() },
+        { "length zero", [&] { auto b = good; std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); return b; }() },
+        { "random bytes", garbage },
+        { "random bytes behind a valid header", [&] { auto b = bytes (8); b.append (garbage.getData(), garbage.getSize()); return b; }() },
+        { "parameter tree alone, as an older writer framed it", framed (parametersOf (source)) },
+        { "wrong tag", framed (xml.replace ("BrindleState", "OtherState")) },
+        { "no bank element", framed (xml.replace ("<Bank>", "<Bonk>").replace ("</Bank>", "</Bonk>")) },
+        { "bank text not JSON", withBank ("{\"type\": ") },
+        { "bank of another type", bankWith ([] (juce::DynamicObject& o) { o.setProperty ("type", "Brindle_Sample"); }) },
+        { "bank with 15 samples", bankWith ([] (juce::DynamicObject& o) { o.getProperty ("samples").getArray()->remove (3); }) },
+        { "bank sample without maskEData",
+          bankWith ([] (juce::DynamicObject& o) { o.getProperty ("samples")[15].getDynamicObject()->removeProperty ("maskEData"); }) },
+        { "bank ornament offset given as text",
+          bankWith ([] (juce::DynamicObject& o) { o.getProperty ("ornaments")[0]["ornData"].getArray()->set (5, "5"); }) },
+        { "bank without ornament 0", bankWith ([] (juce::DynamicObject& o) { o.removeProperty ("ornament0"); }) },
+        { "parameter value not a number", framed (xml.replaceFirstOccurrenceOf ("value=\"", "value=\"nan")) },
+        { "nested elements beyond any state", framed ("<BrindleState>" + juce::String::repeatedString ("<a>", 100000)) },
+        { "document type declaration", framed ("<!DOCTYPE x [<!ENTITY a \"b\">]>" + xml) },
+        { "unterminated numeric reference", framed (xml.replace ("</Bank>", "&#x</Bank>")) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        BrindleAudioProcessor target;
+        datatest::patterned (14).applyTo (target.getBank());
+        setParameter (target, paramId::noteVol, 9.0f);
+        const auto bankBefore = BankSnapshot::of (target.getBank());
+        const auto parametersBefore = parametersOf (target);
+
+        EXPECT_FALSE (pluginState::restore (target, c.blob.getData(), static_cast<int> (c.blob.getSize())));
+        target.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
+
+        EXPECT_EQ (BankSnapshot::of (target.getBank()), bankBefore);
+        EXPECT_EQ (parametersOf (target), parametersBefore);
+    }
+
+    // The same construction of a blob, left intact, is accepted: the cases fail for their fault.
+    BrindleAudioProcessor target;
+    EXPECT_TRUE (pluginState::restore (target, withBank (bankJson).getData(), static_cast<int> (withBank (bankJson).getSize())));
+    EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
+}
+
+} // namespace
