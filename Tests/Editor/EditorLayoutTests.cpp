@@ -239,3 +239,32 @@ TEST (AboutLayer, CardAndButtonsFollowTheWindowScale)
         EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (ok, ok.getHeight()).getHeight(), 12.0f * scale);
     }
 }
+
+TEST (EditorPainting, FrameAndLogoFollowTheScale)
+{
+    OpenEditor open;
+    open.editor->setSize (1700, 668);
+    const auto image = open.editor->createComponentSnapshot (open.editor->getLocalBounds(), true, 1.0f);
+    const juce::Colour background (0xff1e2128);
+    const auto brighter = [&image, background] (int x, int y) {
+        return image.getPixelAt (x, y).getBrightness() > background.getBrightness() + 0.03f;
+    };
+
+    // The frame around the control strip: (2, 456) to (1293.5, 666) at twice the design size.
+    EXPECT_TRUE (brighter (2, 560));
+    EXPECT_FALSE (brighter (8, 560));
+    EXPECT_TRUE (brighter (700, 456));
+    EXPECT_FALSE (brighter (700, 452));
+    EXPECT_TRUE (brighter (1293, 560));
+    EXPECT_FALSE (brighter (1300, 560));
+
+    // The logo is drawn light inside its area and nothing is drawn in the margin around it.
+    const auto logo = BrindleAudioProcessorEditor::logoArea (1700, 668).toNearestInt();
+    int lightInside = 0;
+    for (int y = logo.getY(); y < logo.getBottom(); y += 2)
+        for (int x = logo.getX(); x < logo.getRight(); x += 2)
+            lightInside += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
+    EXPECT_GT (lightInside, 1000);
+    EXPECT_FALSE (brighter (1690, 500));
+    EXPECT_FALSE (brighter (1500, 470));
+}
