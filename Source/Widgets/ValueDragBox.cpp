@@ -23,18 +23,13 @@ double ValueDragBox::limited (double candidate) const
     return std::round (juce::jlimit (minimum, juce::jmax (minimum, maximum), candidate));
 }
 
-void ValueDragBox::store (double newValue, bool notify)
+void ValueDragBox::setValue (double newValue, bool notify)
 {
     value = limited (newValue);
     repaint();
 
     if (notify && onValueChange != nullptr)
         onValueChange (value);
-}
-
-void ValueDragBox::setValue (double newValue, bool notify)
-{
-    store (newValue, notify);
 }
 
 void ValueDragBox::setRange (double newMinimum, double newMaximum)
@@ -63,7 +58,7 @@ void ValueDragBox::mouseDrag (const juce::MouseEvent& event)
     if (event.mods.isShiftDown())
     {
         const auto pixels = std::floor (std::abs (dy) + 0.5f);
-        store (dragStartValue + static_cast<double> (dy < 0.0f ? -pixels : pixels), true);
+        setValue (dragStartValue + static_cast<double> (dy < 0.0f ? -pixels : pixels), true);
         return;
     }
 
@@ -72,13 +67,13 @@ void ValueDragBox::mouseDrag (const juce::MouseEvent& event)
     // A single allowed value leaves nothing to drag through (and the curve would divide by zero).
     if (range <= 0.0)
     {
-        store (minimum, true);
+        setValue (minimum, true);
         return;
     }
 
     auto position = std::pow ((dragStartValue - minimum) / range, 1.0 / skew);
     position = juce::jlimit (0.0, 1.0, position + static_cast<double> (dy / dragPixelsForFullRange));
-    store (std::pow (position, skew) * range + minimum, true);
+    setValue (std::pow (position, skew) * range + minimum, true);
 }
 
 void ValueDragBox::mouseDoubleClick (const juce::MouseEvent&)
@@ -121,7 +116,7 @@ void ValueDragBox::closeTextEditor (bool commit)
     juce::MessageManager::callAsync ([closing] {});
 
     if (commit)
-        store (closing->getText().getDoubleValue(), true);
+        setValue (closing->getText().getDoubleValue(), true);
 }
 
 void ValueDragBox::paint (juce::Graphics& g)

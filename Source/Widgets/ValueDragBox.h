@@ -33,7 +33,6 @@ public:
 
 private:
     double limited (double candidate) const;
-    void store (double newValue, bool notify);
     void closeTextEditor (bool commit);
 
     double value = 0.0;
