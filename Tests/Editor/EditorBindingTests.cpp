@@ -217,3 +217,39 @@ TEST (EditorBindings, InstrumentKnobsSelectTheEditedInstrument)
     EXPECT_EQ (bank.currentSample.load(), 4);
     EXPECT_EQ (bank.currentOrnament.load(), 16);
 }
+
+namespace
+{
+// Stands in for the grid's image cache to count the repaint requests that reach the grid.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++requests; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+} // namespace
+
+TEST (EditorBindings, GridRepaintsOnlyWhenThePlayPositionMoves)
+{
+    OpenEditor open;
+    auto& grid = open.get<juce::Component> ("trackerGrid");
+    auto* recorder = new RepaintRecorder();
+    grid.setCachedComponentImage (recorder); // the grid owns it from here
+
+    pumpMessages (150);
+    recorder->requests = 0;
+    pumpMessages (200);
+    EXPECT_EQ (recorder->requests, 0) << "repainted while no note sounds";
+
+    open.processor->currentSampleStep.store (5);
+    pumpMessages (150);
+    EXPECT_GT (recorder->requests, 0);
+
+    recorder->requests = 0;
+    pumpMessages (200);
+    EXPECT_EQ (recorder->requests, 0) << "repainted while the step stayed the same";
+}
