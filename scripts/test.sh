@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is needed, builds everything with tests, runs them
+# through CTest (under a virtual X server, for the clipboard and the editor), then the
+# sanitizer builds and the fuzzer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+started=$SECONDS
+
+section() { echo; echo "=== $* ($((SECONDS - started)) s)"; }
+
+"$root/scripts/install-deps.sh"
+
+# A private virtual display for everything below.
+run_with_display() {
+    if [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null && xdpyinfo >/dev/null 2>&1; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    fi
+}
+
+section "Release build with tests"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_BUILD_TESTS=ON
+cmake --build "$root/build" -j "$jobs"
+
+section "Unit, host and end-to-end tests"
+(cd "$root/build" && run_with_display ctest --output-on-failure -j "$jobs" --timeout 900)
+
+# Sanitizer trees build the plug-in library and the unit tests only (no extra formats).
+sanitizer_tree() {
+    local name="$1" sanitizers="$2" tests="$3"
+    section "$name build"
+    cmake -S "$root" -B "$root/build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF -DBRINDLE_SANITIZERS="$sanitizers"
+    local targets=()
+    for test in $tests; do
+        [ -d "$root/Tests/${test%Tests}" ] && targets+=("$test")
+    done
+    cmake --build "$root/build-$name" -j "$jobs" --target "${targets[@]}"
+    section "$name tests"
+    for test in "${targets[@]}"; do
+        (cd "$root/build-$name" && run_with_display "./$test")
+    done
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+sanitizer_tree asan "address,undefined" "EngineTests DataTests GridTests EditorTests"
+
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
+sanitizer_tree tsan "thread" "EngineTests"
+
+if [ -x "$root/scripts/fuzz.sh" ]; then
+    section "Fuzzing the document readers and the state"
+    "$root/scripts/fuzz.sh"
+fi
+
+section "All tests passed"
