@@ -1,20 +1,514 @@
 #include "TrackerGrid.h"
 
+#include "Data/Clipboard.h"
+#include "GridEditRules.h"
+#include "GridPainter.h"
 #include "Processor/BrindleAudioProcessor.h"
 
-TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
-    : processor (processorToEdit)
+namespace
 {
-    startTimer (33);
+std::size_t at (int index) { return static_cast<std::size_t> (index); }
+
+constexpr int pollPeriodMs = 33;
+constexpr int toggleControl = 5;   // hover and press number of the set toggle
+constexpr int maxNameLength = 16;
+} // namespace
+
+TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
+    : processor (processorToEdit),
+      nameEditor (juce::String(), 0)
+{
+    startTimer (pollPeriodMs);
+
+    addChildComponent (nameEditor);
+    nameEditor.setMultiLine (false);
+    nameEditor.setFont (juce::Font (12.0f, juce::Font::bold));
+    nameEditor.setJustification (juce::Justification::centredLeft);
+    nameEditor.setBorder (juce::BorderSize<int> (0));
+    nameEditor.setIndents (2, 0);
+    nameEditor.setInputRestrictions (maxNameLength, {});
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff282c35));
+    nameEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
+    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
+    nameEditor.onReturnKey = [this] { commitNameEdit(); };
+    nameEditor.onFocusLost = [this] { commitNameEdit(); };
 }
 
-TrackerGrid::~TrackerGrid() = default;
+TrackerGrid::~TrackerGrid()
+{
+    // The editor may lose the focus while it is torn down; nothing must be stored then.
+    nameEditor.onReturnKey = nullptr;
+    nameEditor.onFocusLost = nullptr;
+}
 
+GridGeometry TrackerGrid::geometry() const noexcept
+{
+    return { static_cast<float> (getWidth()), static_cast<float> (getHeight()) };
+}
+
+juce::Rectangle<float> TrackerGrid::getButtonArea (int button) const noexcept
+{
+    return buttonAreas[at (bank::clampIndex (button - 1, 4))];
+}
+
+//==============================================================================
 void TrackerGrid::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff262626));
+    const GridViewState state { page, view, altHeld, confirmAction, hoveredButton,
+                                pressedButton, fileButtonsShown, nameEditTarget };
+    const auto areas = GridPainter (g, geometry(), processor.getBank(), state, processor.currentSampleStep.load()).paint();
+    sampleNameArea = areas.sampleName;
+    ornamentNameArea = areas.ornamentName;
+    toggleArea = areas.toggle;
+    buttonAreas = areas.buttons;
 }
 
 void TrackerGrid::timerCallback()
 {
+    // Polled rather than listened to: Alt alone sends no mouse event, and the play step is
+    // published by the audio thread.
+    if (const auto alt = juce::ModifierKeys::currentModifiers.isAltDown(); alt != altHeld)
+    {
+        altHeld = alt;
+        repaint();
+    }
+
+    if (const auto step = processor.currentSampleStep.load(); step != lastPlayStep)
+    {
+        lastPlayStep = step;
+        repaint();
+    }
+}
+
+//==============================================================================
+void TrackerGrid::mouseMove (const juce::MouseEvent& event)
+{
+    const auto previous = hoveredButton;
+    hoveredButton = -1;
+
+    if (event.position.y < GridGeometry::headerHeight)
+    {
+        for (int button = 1; button <= 4 && hoveredButton < 0; ++button)
+            if (getButtonArea (button).contains (event.position))
+                hoveredButton = button;
+
+        if (hoveredButton < 0 && toggleArea.contains (event.position))
+            hoveredButton = toggleControl;
+    }
+
+    if (hoveredButton != previous)
+        repaint();
+}
+
+void TrackerGrid::mouseExit (const juce::MouseEvent&)
+{
+    hoveredButton = -1;
+    repaint();
+}
+
+void TrackerGrid::mouseDown (const juce::MouseEvent& event)
+{
+    const auto position = event.position;
+
+    if (confirmAction != 0)
+    {
+        overlayPress (position);
+        return;
+    }
+
+    if (nameEditTarget != 0)
+        commitNameEdit();
+
+    const auto geo = geometry();
+    if (geo.inViewStrip (position.x, position.y))
+    {
+        view = geo.viewAt (position.y);
+        repaint();
+        return;
+    }
+
+    if (position.y < GridGeometry::headerHeight)
+    {
+        headerPress (position);
+        return;
+    }
+
+    if (view == 0)
+        sampleViewPress (event);
+    else
+        ornamentViewPress (event);
+}
+
+void TrackerGrid::mouseDrag (const juce::MouseEvent& event)
+{
+    if (valDragging || ornDragging)
+        continueValueDrag (event);
+    else if (view == 0)
+        paintCellAt (event);
+}
+
+void TrackerGrid::mouseUp (const juce::MouseEvent&)
+{
+    maskPainting = false;
+    barPainting = false;
+    valDragging = false;
+    ornDragging = false;
+    pressedButton = -1;
+    repaint();
+}
+
+void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    const auto geo = geometry();
+    const auto [x, y] = std::pair { event.position.x, event.position.y };
+    if (! geo.inStepArea (x))
+        return;
+
+    auto& bank = processor.getBank();
+    if (view == 1)
+    {
+        if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0 && y >= GridGeometry::headerHeight)
+        {
+            bank.ornData[at (ornament)][at (geo.ornamentCellAt (x, y))] = 0;
+            repaint();
+        }
+        return;
+    }
+
+    if (y >= GridGeometry::offsetRowTop && y < GridGeometry::barTop)
+    {
+        const auto step = page * GridGeometry::numColumns + geo.columnAt (x);
+        bank.valData[at (bank.currentSampleSlot())][at (step)] = 0;
+        valDragging = false;
+        repaint();
+    }
+}
+
+void TrackerGrid::setPage (int p)
+{
+    commitNameEdit();
+    page = juce::jlimit (0, GridGeometry::numPages - 1, p);
+    repaint();
+}
+
+//==============================================================================
+void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
+{
+    const auto geo = geometry();
+    const auto [x, y] = std::pair { event.position.x, event.position.y };
+
+    if (geo.inLeftPageZone (x, y) && page > 0)
+    {
+        setPage (page - 1);
+        return;
+    }
+
+    if (geo.inRightPageZone (x, y) && page < GridGeometry::numPages - 1)
+    {
+        setPage (page + 1);
+        return;
+    }
+
+    if (! geo.inStepArea (x))
+        return;
+
+    auto& bank = processor.getBank();
+    const auto sample = at (bank.currentSampleSlot());
+    const auto column = geo.columnAt (x);
+    const auto step = page * GridGeometry::numColumns + column;
+
+    if (event.mods.isCtrlDown() && geo.inBarsOrLoopStrip (y))
+    {
+        setLoopByCtrlClick (bank.sampleLoopStart[sample], bank.sampleLoopEnd[sample], sampleLoopAnchor, step);
+        repaint();
+        return;
+    }
+
+    if (y >= GridGeometry::barTop)
+    {
+        if (geo.inMaskRows (y))
+        {
+            const auto row = geo.maskRowAt (y);
+            if (row >= GridGeometry::numMaskRows)
+                return;
+
+            maskPainting = true;
+            maskPaintValue = maskTable (row)[sample][at (step)] > 0;
+        }
+        else
+        {
+            barPainting = true;
+        }
+
+        paintCellAt (event);
+        return;
+    }
+
+    if (y < GridGeometry::offsetRowTop)
+    {
+        auto& ops = bank.opsData[sample][at (step)];
+        switch (geo.operationAt (x, column))
+        {
+            case 0:  ops[bank::opsVol] = gridEdit::nextVolumeOperation (ops[bank::opsVol]); break;
+            case 1:  ops[bank::opsTone] = gridEdit::toggledOperation (ops[bank::opsTone]); break;
+            default: ops[bank::opsEnv] = gridEdit::toggledOperation (ops[bank::opsEnv]); break;
+        }
+        repaint();
+        return;
+    }
+
+    valDragging = true;
+    startValueDrag (event, step, bank.valData[sample][at (step)]);
+}
+
+void TrackerGrid::ornamentViewPress (const juce::MouseEvent& event)
+{
+    const auto geo = geometry();
+    auto& bank = processor.getBank();
+    const auto ornament = bank.currentOrnamentSlot();
+
+    if (ornament == 0 || ! geo.inStepArea (event.position.x))
+        return;
+
+    const auto cell = geo.ornamentCellAt (event.position.x, event.position.y);
+    const auto o = at (ornament);
+
+    if (event.mods.isCtrlDown())
+    {
+        setLoopByCtrlClick (bank.ornamentLoopStart[o], bank.ornamentLoopEnd[o], ornamentLoopAnchor, cell);
+        repaint();
+        return;
+    }
+
+    ornDragging = true;
+    startValueDrag (event, cell, bank.ornData[o][at (cell)]);
+}
+
+void TrackerGrid::setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept
+{
+    if (anchor < 0)
+    {
+        anchor = step;
+        loopStart = step;
+        loopEnd = step;
+        return;
+    }
+
+    // A second click left of the first makes a one-step loop on the first.
+    loopStart = anchor;
+    loopEnd = juce::jmax (step, anchor);
+    anchor = -1;
+}
+
+bank::StepTable<bank::numSamples>& TrackerGrid::maskTable (int row) noexcept
+{
+    auto& bank = processor.getBank();
+    switch (row)
+    {
+        case 0:  return bank.maskTData;
+        case 1:  return bank.maskNData;
+        default: return bank.maskEData;
+    }
+}
+
+void TrackerGrid::paintCellAt (const juce::MouseEvent& event)
+{
+    const auto geo = geometry();
+    const auto [x, y] = std::pair { event.position.x, event.position.y };
+    if (! geo.inStepArea (x))
+        return;
+
+    auto& bank = processor.getBank();
+    const auto sample = at (bank.currentSampleSlot());
+    const auto step = at (page * GridGeometry::numColumns + geo.columnAt (x));
+
+    if (maskPainting && geo.inMaskRows (y))
+    {
+        if (const auto row = geo.maskRowAt (y); row < GridGeometry::numMaskRows)
+            maskTable (row)[sample][step] = maskPaintValue ? 0 : 1;
+    }
+    else if (barPainting)
+    {
+        // The lane follows Alt on every event, so pressing Alt mid-stroke switches lanes.
+        const auto level = geo.barLevelAt (y);
+        if (event.mods.isAltDown())
+            bank.noiseData[sample][step] = gridEdit::barValue (level, gridEdit::maxNoise);
+        else
+            bank.envData[sample][step] = gridEdit::barValue (level, gridEdit::maxVolume);
+    }
+
+    repaint();
+}
+
+void TrackerGrid::startValueDrag (const juce::MouseEvent& event, int step, int value)
+{
+    dragStartY = event.y;
+    dragStep = step;
+    dragStartValue = value;
+    dragShift = event.mods.isShiftDown();
+    dragCtrl = event.mods.isCtrlDown();
+    dragAlt = event.mods.isAltDown();
+}
+
+void TrackerGrid::continueValueDrag (const juce::MouseEvent& event)
+{
+    auto& bank = processor.getBank();
+    const auto step = at (bank::clampIndex (dragStep, bank::numSteps));
+    const auto ornament = bank.currentOrnamentSlot();
+
+    // Ornament 0 stands for none and is never edited, even if it became current mid-drag.
+    if (ornDragging && ornament == 0)
+        return;
+
+    auto& cell = ornDragging ? bank.ornData[at (ornament)][step]
+                             : bank.valData[at (bank.currentSampleSlot())][step];
+    const auto target = ornDragging ? gridEdit::DragTarget::ornamentOffset : gridEdit::DragTarget::toneOffset;
+
+    const auto shift = event.mods.isShiftDown();
+    const auto ctrl = event.mods.isCtrlDown();
+    const auto alt = event.mods.isAltDown();
+
+    // A modifier change rebases the drag, so the new step size continues from the value reached.
+    if (shift != dragShift || ctrl != dragCtrl || alt != dragAlt)
+    {
+        dragStartValue = cell;
+        dragStartY = event.y;
+        dragShift = shift;
+        dragCtrl = ctrl;
+        dragAlt = alt;
+    }
+
+    const auto value = gridEdit::dragTargetValue (dragStartValue, dragStartY - event.y,
+                                                  gridEdit::dragUnit (target, shift, ctrl, alt),
+                                                  gridEdit::dragLimit (target));
+    if (value == cell)
+        return;
+
+    cell = value;
+    repaint();
+}
+
+//==============================================================================
+void TrackerGrid::overlayPress (juce::Point<float> position)
+{
+    const auto geo = geometry();
+    const auto yes = geo.yesButton().contains (position);
+
+    if (yes)
+        runConfirmedAction();
+
+    if (yes || geo.noButton().contains (position))
+    {
+        confirmAction = 0;
+        pressedButton = -1;
+    }
+
+    repaint();
+}
+
+void TrackerGrid::runConfirmedAction()
+{
+    auto& bank = processor.getBank();
+    switch (confirmAction)
+    {
+        case 1: bank.resetSample(); break;
+        case 2: bank.resetAllSamples(); break;
+        case 3: bank.resetOrnament(); break;
+        case 4: bank.resetAllOrnaments(); break;
+        default: break;
+    }
+}
+
+void TrackerGrid::headerPress (juce::Point<float> position)
+{
+    auto& bank = processor.getBank();
+
+    if (sampleNameArea.contains (position))
+    {
+        beginNameEdit (1, sampleNameArea, bank.sampleNames[at (bank.currentSampleSlot())]);
+        return;
+    }
+
+    if (ornamentNameArea.contains (position))
+    {
+        if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
+            beginNameEdit (2, ornamentNameArea, bank.ornamentNames[at (ornament)]);
+        return;
+    }
+
+    if (toggleArea.contains (position))
+    {
+        fileButtonsShown = ! fileButtonsShown;
+        pressedButton = toggleControl;
+        repaint();
+        return;
+    }
+
+    for (int button = 1; button <= 4; ++button)
+    {
+        if (getButtonArea (button).contains (position))
+        {
+            pressedButton = button;
+            runToolbarButton (button);
+            break;
+        }
+    }
+
+    repaint();
+}
+
+void TrackerGrid::runToolbarButton (int button)
+{
+    const bool samples = view == 0;
+
+    if (! fileButtonsShown)
+    {
+        switch (button)
+        {
+            case 1:  samples ? clipboard::copySample (processor) : clipboard::copyOrnament (processor); break;
+            case 2:  samples ? clipboard::pasteSample (processor) : clipboard::pasteOrnament (processor); break;
+            case 3:  confirmAction = samples ? 1 : 3; break;
+            default: confirmAction = samples ? 2 : 4; break;
+        }
+        return;
+    }
+
+    auto& files = processor.getFileCommands();
+    switch (button)
+    {
+        case 1:  samples ? files.saveSampleFile() : files.saveOrnamentFile(); break;
+        case 2:  samples ? files.loadSampleFile() : files.loadOrnamentFile(); break;
+        case 3:  files.saveAllFile(); break;
+        default: files.loadAllFile(); break;
+    }
+}
+
+//==============================================================================
+void TrackerGrid::beginNameEdit (int target, juce::Rectangle<float> area, const juce::String& name)
+{
+    nameEditTarget = target;
+    nameEditor.setBounds (area.toNearestInt());
+    nameEditor.setText (name, true);
+    nameEditor.setVisible (true);
+    nameEditor.grabKeyboardFocus();
+    nameEditor.selectAll();
+}
+
+void TrackerGrid::commitNameEdit()
+{
+    auto& bank = processor.getBank();
+
+    if (nameEditTarget == 1)
+        bank.sampleNames[at (bank.currentSampleSlot())] = nameEditor.getText();
+    else if (nameEditTarget == 2)
+    {
+        // The slot is read at commit time; ornament 0 stands for none and keeps its name.
+        if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
+            bank.ornamentNames[at (ornament)] = nameEditor.getText();
+    }
+
+    nameEditTarget = 0;
+    nameEditor.setVisible (false);
+    repaint();
 }

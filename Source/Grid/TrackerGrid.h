@@ -1,10 +1,17 @@
 #pragma once
 
+#include "Data/BankTables.h"
+#include "GridGeometry.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class BrindleAudioProcessor;
 
-// Step editor for the active sample or ornament.
+// Step editor for the active sample (16 steps a page, four pages) or the active ornament
+// (all 64 steps), with a toolbar in its header band. Draws and edits the processor's bank in
+// place, on the message thread; it owns nothing but its view state.
 class TrackerGrid : public juce::Component,
                     private juce::Timer
 {
@@ -12,12 +19,76 @@ public:
     explicit TrackerGrid (BrindleAudioProcessor& processorToEdit);
     ~TrackerGrid() override;
 
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+
+    // Shows sample page p (clamped to 0..3), committing an open name edit first.
+    void setPage (int p);
+
+    // View state, for the window's tools and for checks from outside.
+    int getPage() const noexcept             { return page; }
+    int getView() const noexcept             { return view; }
+    int getConfirmAction() const noexcept    { return confirmAction; }
+    bool isFileSetShown() const noexcept     { return fileButtonsShown; }
+    int getHoveredButton() const noexcept    { return hoveredButton; }
+    int getPressedButton() const noexcept    { return pressedButton; }
+    int getNameEditTarget() const noexcept   { return nameEditTarget; }
+
+    // Header areas as the last paint laid them out; empty before the first paint.
+    juce::Rectangle<float> getSampleNameArea() const noexcept   { return sampleNameArea; }
+    juce::Rectangle<float> getOrnamentNameArea() const noexcept { return ornamentNameArea; }
+    juce::Rectangle<float> getToggleArea() const noexcept       { return toggleArea; }
+    juce::Rectangle<float> getButtonArea (int button) const noexcept;   // button 1..4
+    juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
 private:
     void timerCallback() override;
 
+    GridGeometry geometry() const noexcept;
+    void overlayPress (juce::Point<float> position);
+    void headerPress (juce::Point<float> position);
+    void sampleViewPress (const juce::MouseEvent& event);
+    void ornamentViewPress (const juce::MouseEvent& event);
+    void paintCellAt (const juce::MouseEvent& event);
+    void continueValueDrag (const juce::MouseEvent& event);
+    void startValueDrag (const juce::MouseEvent& event, int step, int value);
+    void runToolbarButton (int button);
+    void runConfirmedAction();
+    void beginNameEdit (int target, juce::Rectangle<float> area, const juce::String& name);
+    void commitNameEdit();
+
+    bank::StepTable<bank::numSamples>& maskTable (int row) noexcept;
+    static void setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept;
+
     BrindleAudioProcessor& processor;
+    int page = 0;
+    bool altHeld = false;
+    int view = 0;
+    bool maskPainting = false;
+    bool maskPaintValue = false;
+    bool barPainting = false;
+    bool valDragging = false;
+    bool ornDragging = false;
+    int lastPlayStep = -1;
+    int dragStartY = 0;
+    int dragStartValue = 0;
+    int dragStep = 0;
+    bool dragShift = false, dragCtrl = false, dragAlt = false;
+    int sampleLoopAnchor = -1;
+    int ornamentLoopAnchor = -1;
+    int confirmAction = 0;
+    int hoveredButton = -1;
+    int pressedButton = -1;
+    bool fileButtonsShown = false;
+    juce::Rectangle<float> sampleNameArea, ornamentNameArea, toggleArea;
+    std::array<juce::Rectangle<float>, 4> buttonAreas;
+    int nameEditTarget = 0;
+    juce::TextEditor nameEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackerGrid)
 };

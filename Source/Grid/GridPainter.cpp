@@ -1,0 +1,419 @@
+#include "GridPainter.h"
+
+#include "Data/InstrumentBank.h"
+#include "GridColours.h"
+#include "GridEditRules.h"
+#include "GridFonts.h"
+
+#include <cstdint>
+
+namespace
+{
+// Names loaded from files may be of any length; far more than the header can show would
+// only cost time in the text layout before the ellipsis cuts it anyway.
+constexpr int longestNameDrawn = 128;
+
+std::size_t at (int index) { return static_cast<std::size_t> (index); }
+
+int whole (float value) { return static_cast<int> (value); }
+
+juce::Rectangle<int> whole (float x, float y, float width, float height)
+{
+    return { whole (x), whole (y), whole (width), whole (height) };
+}
+
+juce::Colour signColour (std::int64_t value, juce::Colour positive)
+{
+    if (value == 0)
+        return gridColours::zeroValue;
+
+    return value < 0 ? gridColours::negativeValue : positive;
+}
+
+juce::String twoDigits (std::int64_t value)
+{
+    return juce::String (value).paddedLeft ('0', 2);
+}
+
+juce::Path triangle (float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    juce::Path path;
+    path.addTriangle (x1, y1, x2, y2, x3, y3);
+    return path;
+}
+} // namespace
+
+GridPainter::GridPainter (juce::Graphics& context, const GridGeometry& geometry, const InstrumentBank& bankToShow,
+                          const GridViewState& viewState, int currentPlayStep)
+    : g (context), geo (geometry), bank (bankToShow), state (viewState), playStep (currentPlayStep)
+{
+}
+
+juce::String GridPainter::toolbarLabel (bool fileSet, int button)
+{
+    static constexpr const char* editLabels[] { "Copy", "Paste", "Reset", "Reset All" };
+    static constexpr const char* fileLabels[] { "Save", "Load", "Save All", "Load All" };
+    const auto index = at (bank::clampIndex (button - 1, 4));
+    return fileSet ? fileLabels[index] : editLabels[index];
+}
+
+juce::String GridPainter::question (int confirmAction)
+{
+    switch (confirmAction)
+    {
+        case 1:  return "Reset this sample?";
+        case 2:  return "Reset all samples?";
+        case 3:  return "Reset this ornament?";
+        case 4:  return "Reset all ornaments?";
+        default: return {};
+    }
+}
+
+GridHeaderAreas GridPainter::paint()
+{
+    g.fillAll (gridColours::background);
+    auto areas = paintHeader();
+    paintToolbar (areas);
+    paintViewStrip();
+
+    if (state.view == 0)
+        paintSampleView();
+    else
+        paintOrnamentView();
+
+    g.setColour (gridColours::outerFrame);
+    g.drawRoundedRectangle (0.5f, 0.5f, geo.width() - 1.0f, geo.height() - 1.0f, 6.0f, 1.0f);
+
+    if (state.confirmAction != 0)
+        paintConfirmation();
+
+    return areas;
+}
+
+GridHeaderAreas GridPainter::paintHeader()
+{
+    GridHeaderAreas areas;
+    g.setColour (gridColours::headerBand);
+    g.fillRect (geo.headerBand());
+
+    const auto third = (geo.width() - 30.0f) / 3.0f;
+    const auto sample = bank.currentSampleSlot();
+    const auto ornament = bank.currentOrnamentSlot();
+
+    const auto drawHeading = [&] (const juce::String& heading, float x, const juce::String& name, bool nameHidden)
+    {
+        g.setColour (gridColours::text);
+        g.setFont (gridFonts::headerLabel());
+        g.drawText (heading, whole (x, 0.0f, third, GridGeometry::headerHeight).toFloat(),
+                    juce::Justification::centredLeft, true);
+
+        const auto headingWidth = static_cast<float> (gridFonts::widthOf (gridFonts::headerLabel(), heading));
+        const juce::Rectangle<float> nameArea { x + headingWidth, 0.0f, third - headingWidth, GridGeometry::headerHeight };
+
+        if (! nameHidden)
+        {
+            g.setFont (gridFonts::name());
+            g.drawText (name.substring (0, longestNameDrawn), nameArea, juce::Justification::centredLeft, true);
+        }
+
+        return nameArea;
+    };
+
+    areas.sampleName = drawHeading ("Sample " + juce::String (sample + 1) + "/16     Name: ", 10.0f,
+                                    bank.sampleNames[at (sample)], state.nameEditTarget == 1);
+    // The ornament heading starts on a whole pixel; its name area keeps the exact third.
+    const auto ornamentHeadingX = static_cast<float> (whole (third + 10.0f));
+    areas.ornamentName = drawHeading ("Ornament " + juce::String (ornament) + "/16     Name: ", ornamentHeadingX,
+                                      bank.ornamentNames[at (ornament)], state.nameEditTarget == 2);
+    areas.ornamentName.setX (third + 10.0f + (areas.ornamentName.getX() - ornamentHeadingX));
+    return areas;
+}
+
+void GridPainter::paintToolbar (GridHeaderAreas& areas)
+{
+    areas.toggle = geo.toggleArea();
+    const auto e = geo.toggleTriangleLeft();
+    const bool toggleActive = state.hoveredButton == 5 || state.pressedButton == 5;
+    g.setColour (toggleActive ? gridColours::toggleActive : gridColours::toggleIdle);
+    g.fillPath (state.fileButtonsShown ? triangle (e + 8.0f, 8.5f, e + 8.0f, 16.5f, e, 12.5f)
+                                       : triangle (e, 8.5f, e, 16.5f, e + 8.0f, 12.5f));
+
+    std::array<int, 4> widths {};
+    for (int button = 1; button <= 4; ++button)
+        widths[at (button - 1)] = gridFonts::widthOf (gridFonts::headerLabel(), toolbarLabel (state.fileButtonsShown, button));
+
+    areas.buttons = geo.toolbarButtons (widths);
+    g.setFont (gridFonts::headerLabel());
+
+    for (int button = 1; button <= 4; ++button)
+    {
+        auto fill = (state.fileButtonsShown ? gridColours::fileSetFills : gridColours::editSetFills)[button - 1];
+        if (state.pressedButton == button)
+            fill = fill.brighter (0.4f);
+        else if (state.hoveredButton == button)
+            fill = fill.brighter (0.2f);
+
+        const auto area = areas.buttons[at (button - 1)];
+        g.setColour (fill);
+        g.fillRect (area);
+        g.setColour (gridColours::text);
+        g.drawText (toolbarLabel (state.fileButtonsShown, button), area, juce::Justification::centred, true);
+    }
+}
+
+void GridPainter::paintViewStrip()
+{
+    g.setColour (gridColours::viewStrip);
+    g.fillRect (geo.viewStrip());
+
+    const auto bodyHeight = geo.height() - GridGeometry::headerHeight;
+    const auto centreX = GridGeometry::viewStripWidth / 2.0f;
+    g.setFont (gridFonts::viewLabel());
+
+    const auto drawLabel = [&] (const juce::String& label, float centreY, bool selected)
+    {
+        const auto labelWidth = gridFonts::widthOf (gridFonts::viewLabel(), label);
+        juce::Graphics::ScopedSaveState saved (g);
+        // Rotated a quarter turn back so that the label reads from bottom to top.
+        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, centreX, centreY));
+        g.setColour (selected ? gridColours::viewLabelSelected : gridColours::viewLabelOther);
+        g.drawText (label, whole (centreX - static_cast<float> (labelWidth) / 2.0f, centreY - 5.0f,
+                                  static_cast<float> (labelWidth), 12.0f).toFloat(),
+                    juce::Justification::centred, true);
+    };
+
+    drawLabel ("SAMPLE", GridGeometry::headerHeight + bodyHeight * 0.25f, state.view == 0);
+    drawLabel ("ORNAMENT", GridGeometry::headerHeight + bodyHeight * 0.75f, state.view == 1);
+
+    const auto dividerY = GridGeometry::headerHeight + bodyHeight / 2.0f;
+    g.setColour (gridColours::viewDivider);
+    g.drawLine (0.0f, dividerY, GridGeometry::viewStripWidth, dividerY, 1.0f);
+}
+
+void GridPainter::paintSampleView()
+{
+    const auto middle = geo.barMiddle();
+    const auto bottom = geo.barBottom();
+    g.setFont (gridFonts::rowLabel());
+
+    if (state.page > 0)
+    {
+        g.setColour (gridColours::pageNavigation);
+        g.drawText ("Pg " + juce::String (state.page), juce::Rectangle<int> (25, whole (middle - 25.0f), 35, 20).toFloat(),
+                    juce::Justification::centred, true);
+        g.fillPath (triangle (52.0f, middle - 6.0f, 52.0f, middle + 6.0f, 42.0f, middle));
+    }
+
+    g.setColour (gridColours::rowLabel);
+    const auto drawRowLabel = [&] (const char* label, float top, int height)
+    {
+        g.drawText (label, juce::Rectangle<int> (25, whole (top), 30, height).toFloat(),
+                    juce::Justification::centredRight, true);
+    };
+    drawRowLabel ("T", bottom + 8.0f, 16);
+    drawRowLabel ("N", bottom + 24.0f, 16);
+    drawRowLabel ("E", bottom + 40.0f, 16);
+    drawRowLabel ("#", bottom + GridGeometry::stepNumberOffset, 20);
+
+    if (state.page < GridGeometry::numPages - 1)
+    {
+        const auto right = geo.width();
+        g.setColour (gridColours::pageNavigation);
+        g.drawText ("Pg " + juce::String (state.page + 2),
+                    juce::Rectangle<int> (whole (right - 35.0f), whole (middle - 25.0f), 35, 20).toFloat(),
+                    juce::Justification::centred, true);
+        g.fillPath (triangle (right - 27.0f, middle - 6.0f, right - 27.0f, middle + 6.0f, right - 17.0f, middle));
+    }
+
+    g.setColour (gridColours::barArea);
+    g.fillRect (geo.barArea());
+    g.setColour (gridColours::loopStrip);
+    g.fillRect (geo.loopStrip());
+
+    const auto sample = bank.currentSampleSlot();
+    for (int column = 0; column < GridGeometry::numColumns; ++column)
+        paintSampleColumn (column, sample);
+}
+
+void GridPainter::paintSampleColumn (int column, int sample)
+{
+    const auto s = at (sample);
+    const auto step = bank::clampIndex (state.page, GridGeometry::numPages) * GridGeometry::numColumns + column;
+    const auto n = at (step);
+    const auto x = geo.columnLeft (column);
+    const auto c = geo.columnWidth();
+    const auto bottom = geo.barBottom();
+
+    g.setColour (gridColours::columnLine);
+    g.drawLine (x, GridGeometry::headerHeight, x, geo.height(), 1.0f);
+
+    // Operation row: volume slide (0, -, +), tone accumulation, noise/envelope accumulation.
+    g.setFont (gridFonts::operationRow());
+    const auto& ops = bank.opsData[s][n];
+    const auto drawOperation = [&] (int index, const char* text, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawText (text, whole (x + static_cast<float> (index) * c / 3.0f, GridGeometry::operationRowTop, c / 3.0f, 20.0f).toFloat(),
+                    juce::Justification::centred, true);
+    };
+    switch (gridEdit::volumeOperationShown (ops[bank::opsVol]))
+    {
+        case 1:  drawOperation (0, "-", gridColours::negativeValue); break;
+        case 2:  drawOperation (0, "+", gridColours::positiveValue); break;
+        default: drawOperation (0, "0", gridColours::zeroValue); break;
+    }
+    for (const auto operation : { bank::opsTone, bank::opsEnv })
+    {
+        const bool on = ops[operation] != 0;
+        drawOperation (operation, on ? "+" : "0", on ? gridColours::positiveValue : gridColours::zeroValue);
+    }
+
+    const auto offset = bank.valData[s][n].get();
+    g.setColour (signColour (offset, gridColours::positiveValue));
+    g.drawText (juce::String (offset), whole (x, GridGeometry::offsetRowTop, c, 20.0f).toFloat(),
+                juce::Justification::centred, true);
+
+    const auto volume = bank.envData[s][n].get();
+    const auto noise = bank.noiseData[s][n].get();
+    if (state.altHeld)
+    {
+        paintBarLane (x, volume, Lane::volume, false);
+        paintBarLane (x, noise, Lane::noise, true);
+    }
+    else
+    {
+        paintBarLane (x, noise, Lane::noise, false);
+        paintBarLane (x, volume, Lane::volume, true);
+    }
+
+    if (step == playStep)
+    {
+        g.setColour (gridColours::playPosition);
+        g.fillRect (x, GridGeometry::barTop, c - 1.0f, geo.barHeight());
+    }
+
+    if (bank.sampleLoopStart[s] <= step && step <= bank.sampleLoopEnd[s])
+    {
+        g.setColour (gridColours::loopMarker);
+        g.fillRect (x, bottom + 2.0f, c, 2.0f);
+    }
+
+    const std::array<const bank::StepTable<bank::numSamples>*, 3> masks { &bank.maskTData, &bank.maskNData, &bank.maskEData };
+    for (int row = 0; row < GridGeometry::numMaskRows; ++row)
+    {
+        const auto centre = juce::Point<float> (x + c / 2.0f, geo.maskRowCentre (row));
+        g.setColour (gridColours::maskOutline);
+        g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (centre), 1.5f);
+
+        if ((*masks[at (row)])[s][n] >= 1)
+        {
+            g.setColour (gridColours::maskDot);
+            g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre));
+        }
+    }
+
+    g.setFont (gridFonts::stepNumber());
+    g.setColour (gridColours::rowLabel);
+    g.drawText (twoDigits (step), whole (x, bottom + GridGeometry::stepNumberOffset, c, GridGeometry::stepNumberHeight).toFloat(),
+                juce::Justification::centred, true);
+}
+
+void GridPainter::paintBarLane (float x, int value, Lane lane, bool front)
+{
+    if (value <= 0)
+        return;
+
+    const bool volume = lane == Lane::volume;
+    const auto maximum = volume ? gridEdit::maxVolume : gridEdit::maxNoise;
+    const auto colour = volume ? gridColours::positiveValue : gridColours::noiseBar;
+    const auto c = geo.columnWidth();
+    const auto bottom = geo.barBottom();
+    // A value above the editing range is drawn taller than the bar area, but never past the
+    // top of the component, where it would only feed huge coordinates to the rasteriser.
+    const auto barHeight = juce::jmin (static_cast<float> (value) / static_cast<float> (maximum) * geo.barHeight(), bottom);
+
+    g.setColour (colour.withMultipliedAlpha (front ? 1.0f : gridColours::backLayerOpacity));
+    g.fillRect (x + 1.0f, bottom - barHeight, c - 2.0f, barHeight);
+
+    const auto label = volume ? juce::String::toHexString (value).toUpperCase() : juce::String (value);
+    const auto labelTop = barHeight >= 12.0f ? bottom - barHeight / 2.0f - 4.5f : bottom - 10.0f;
+    g.setFont (gridFonts::barValue());
+    g.setColour (gridColours::text.withAlpha (front ? gridColours::frontLabelOpacity : gridColours::backLabelOpacity));
+    g.drawText (label, whole (x, labelTop, c, 10.0f).toFloat(), juce::Justification::centred, true);
+}
+
+void GridPainter::paintOrnamentView()
+{
+    const auto body = geo.ornamentBody();
+    g.setColour (gridColours::barArea);
+    g.fillRect (body);
+
+    const auto ornament = bank.currentOrnamentSlot();
+    if (ornament == 0)
+    {
+        g.setColour (gridColours::disabledVeil);
+        g.fillRect (body);
+        g.setColour (gridColours::text);
+        g.setFont (gridFonts::disabledBanner());
+        g.drawText ("ORNAMENT DISABLED", whole (body.getX(), body.getY(), body.getWidth(), body.getHeight()).toFloat(),
+                    juce::Justification::centred, true);
+        return;
+    }
+
+    const auto o = at (ornament);
+    const auto loopStart = bank.ornamentLoopStart[o].get();
+    const auto loopEnd = bank.ornamentLoopEnd[o].get();
+
+    for (int step = 0; step < bank::numSteps; ++step)
+    {
+        const auto cell = geo.ornamentCell (step);
+        g.setColour (gridColours::cellOutline);
+        g.drawRect (cell, 1.0f);
+
+        g.setFont (gridFonts::ornamentStep());
+        g.setColour (gridColours::ornamentStepNumber);
+        g.drawText (twoDigits (step), whole (cell.getX() + 3.0f, cell.getY() + 3.0f, 20.0f, 10.0f).toFloat(),
+                    juce::Justification::topLeft, true);
+
+        const auto value = static_cast<std::int64_t> (bank.ornData[o][at (step)].get());
+        const auto text = value == 0 ? juce::String ("00")
+                                     : juce::String (value < 0 ? "-" : "+") + twoDigits (value < 0 ? -value : value);
+        g.setFont (gridFonts::ornamentValue());
+        g.setColour (signColour (value, gridColours::positiveOrnament));
+        g.drawText (text, whole (cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight()).toFloat(),
+                    juce::Justification::centred, true);
+
+        if (loopStart <= step && step <= loopEnd)
+        {
+            g.setColour (gridColours::loopMarker);
+            g.fillRect (cell.getX(), cell.getBottom() - 3.0f, cell.getWidth(), 3.0f);
+        }
+    }
+}
+
+void GridPainter::paintConfirmation()
+{
+    g.fillAll (gridColours::confirmVeil);
+
+    const auto box = geo.confirmBox();
+    g.setColour (gridColours::confirmBox);
+    g.fillRect (box);
+    g.setColour (gridColours::confirmBoxOutline);
+    g.drawRect (box, 1.0f);
+
+    g.setFont (gridFonts::confirmText());
+    g.setColour (gridColours::text);
+    g.drawText (question (state.confirmAction), whole (box.getX(), box.getY() + 15.0f, box.getWidth(), 20.0f).toFloat(),
+                juce::Justification::centred, true);
+
+    const auto drawButton = [&] (juce::Rectangle<float> area, juce::Colour fill, const char* label)
+    {
+        g.setColour (fill);
+        g.fillRect (area);
+        g.setColour (gridColours::text);
+        g.drawText (label, whole (area.getX(), area.getY(), area.getWidth(), area.getHeight()).toFloat(),
+                    juce::Justification::centred, true);
+    };
+    drawButton (geo.yesButton(), gridColours::yesButton, "YES");
+    drawButton (geo.noButton(), gridColours::noButton, "NO");
+}

@@ -1,0 +1,270 @@
+#include "GridTestHelpers.h"
+
+#include "Grid/GridPainter.h"
+
+using namespace gridTest;
+
+namespace
+{
+// Toolbar clicks need the header areas, which exist once the grid has painted.
+class GridToolbar : public GridFixture
+{
+protected:
+    GridToolbar()
+    {
+        // No test may open a real file chooser: the requests are recorded instead.
+        processor.getFileCommands().setChooserLauncher ([this] (const FileCommands::ChooserRequest& request,
+                                                                FileCommands::Completion) { launched.push_back (request); });
+        render();
+    }
+
+    void clickButton (int button)  { click (grid.getButtonArea (button).getCentre()); render(); }
+    void clickToggle()             { click (grid.getToggleArea().getCentre()); render(); }
+    void clickYes()                { click (geo.yesButton().getCentre()); }
+    void clickNo()                 { click (geo.noButton().getCentre()); }
+
+    // Opens a name editor as a user would: the editor's own start-up messages are delivered
+    // before anything is typed.
+    void openNameEditor (juce::Rectangle<float> nameArea)
+    {
+        click (nameArea.getCentre());
+        deliverMessages();
+    }
+
+    static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+
+    // The editor posts its Return to the message queue; deliver it.
+    void pressReturn()
+    {
+        grid.getNameEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        deliverMessages();
+    }
+
+    void makeSampleOneDistinct()
+    {
+        bank.currentSample = 1;
+        bank.envData[1][0] = 3;
+        bank.envData[1][9] = 12;
+        bank.noiseData[1][4] = 20;
+        bank.valData[1][5] = -300;
+        bank.maskTData[1][6] = 0;
+        bank.opsData[1][7][bank::opsTone] = 1;
+        bank.sampleLoopStart[1] = 3;
+        bank.sampleLoopEnd[1] = 8;
+        bank.sampleNames[1] = "Kick";
+    }
+
+    std::vector<FileCommands::ChooserRequest> launched;
+};
+} // namespace
+
+TEST_F (GridToolbar, ResetAsksAndNoChangesNothing)
+{
+    makeSampleOneDistinct();
+    clickButton (3);
+    EXPECT_EQ (grid.getConfirmAction(), 1);
+
+    clickNo();
+    EXPECT_EQ (grid.getConfirmAction(), 0);
+    EXPECT_EQ (bank.envData[1][9], 12);
+    EXPECT_EQ (bank.valData[1][5], -300);
+}
+
+TEST_F (GridToolbar, ResetYesRestoresStepsAndKeepsNameAndLoop)
+{
+    makeSampleOneDistinct();
+    bank.envData[0][9] = 11;
+    clickButton (3);
+    clickYes();
+
+    EXPECT_EQ (grid.getConfirmAction(), 0);
+    EXPECT_EQ (bank.envData[1][0], 15);
+    EXPECT_EQ (bank.envData[1][9], 0);
+    EXPECT_EQ (bank.noiseData[1][4], 0);
+    EXPECT_EQ (bank.valData[1][5], 0);
+    EXPECT_EQ (bank.maskTData[1][6], 1);
+    EXPECT_EQ (bank.opsData[1][7][bank::opsTone], 0);
+    EXPECT_EQ (bank.sampleNames[1], "Kick");
+    EXPECT_EQ (bank.sampleLoopStart[1], 3);
+    EXPECT_EQ (bank.sampleLoopEnd[1], 8);
+    EXPECT_EQ (bank.envData[0][9], 11) << "other samples untouched";
+}
+
+TEST_F (GridToolbar, QuestionTakesEveryPressOutsideItsButtons)
+{
+    clickButton (4);
+    ASSERT_EQ (grid.getConfirmAction(), 2);
+
+    const auto box = geo.confirmBox();
+    click ({ box.getCentreX(), box.getY() + 10.0f });              // inside the box, above the buttons
+    click ({ box.getCentreX(), geo.yesButton().getCentreY() });    // between YES and NO
+    click ({ columnCentre (2), GridGeometry::barTop });            // on the bars under the veil
+    click ({ 12.0f, static_cast<float> (gridHeight) - 10.0f });    // on the view strip
+    click (grid.getToggleArea().getCentre());
+
+    EXPECT_EQ (grid.getConfirmAction(), 2);
+    EXPECT_EQ (bank.envData[0][2], 0);
+    EXPECT_EQ (grid.getView(), 0);
+    EXPECT_FALSE (grid.isFileSetShown());
+}
+
+TEST_F (GridToolbar, ResetAllInOrnamentViewSparesOrnamentZero)
+{
+    bank.ornData[0][3] = 5;
+    bank.ornData[1][3] = 6;
+    bank.ornData[16][63] = -7;
+    bank.ornamentLoopEnd[16] = 9;
+    showOrnamentView();
+    clickButton (4);
+    EXPECT_EQ (grid.getConfirmAction(), 4);
+    clickButton (3);   // covered by the question: no change of question
+    EXPECT_EQ (grid.getConfirmAction(), 4);
+
+    clickYes();
+    EXPECT_EQ (bank.ornData[0][3], 5);
+    EXPECT_EQ (bank.ornData[1][3], 0);
+    EXPECT_EQ (bank.ornData[16][63], 0);
+    EXPECT_EQ (bank.ornamentLoopEnd[16], 9);
+}
+
+TEST_F (GridToolbar, ResetInOrnamentViewAsksAboutTheOrnament)
+{
+    bank.currentOrnament = 4;
+    bank.ornData[4][10] = 12;
+    showOrnamentView();
+    clickButton (3);
+    EXPECT_EQ (grid.getConfirmAction(), 3);
+    clickYes();
+    EXPECT_EQ (bank.ornData[4][10], 0);
+}
+
+TEST_F (GridToolbar, ToggleSwitchesSetsAndButtonsActOnPressOnly)
+{
+    clickToggle();
+    EXPECT_TRUE (grid.isFileSetShown());
+
+    grid.mouseDown (event (grid.getButtonArea (2).getCentre(), none));
+    EXPECT_EQ (grid.getPressedButton(), 2);
+    grid.mouseUp (event (grid.getButtonArea (2).getCentre(), none));
+    EXPECT_EQ (grid.getPressedButton(), -1);
+
+    clickToggle();
+    EXPECT_FALSE (grid.isFileSetShown());
+}
+
+TEST_F (GridToolbar, LabelsOfBothSetsFromLeftToRight)
+{
+    const juce::StringArray editSet { "Copy", "Paste", "Reset", "Reset All" };
+    const juce::StringArray fileSet { "Save", "Load", "Save All", "Load All" };
+
+    for (int button = 1; button <= 4; ++button)
+    {
+        EXPECT_EQ (GridPainter::toolbarLabel (false, button), editSet[button - 1]);
+        EXPECT_EQ (GridPainter::toolbarLabel (true, button), fileSet[button - 1]);
+    }
+
+    // Each button is as wide as its label plus padding, laid out leftwards from the toggle.
+    clickToggle();
+    for (int button = 1; button < 4; ++button)
+        EXPECT_LT (grid.getButtonArea (button).getRight(), grid.getButtonArea (button + 1).getX());
+    EXPECT_LT (grid.getButtonArea (4).getRight(), grid.getToggleArea().getX());
+    EXPECT_GT (grid.getButtonArea (3).getWidth(), grid.getButtonArea (1).getWidth()) << "Save All is wider than Save";
+}
+
+TEST_F (GridToolbar, FileButtonsLaunchTheCommandOfTheView)
+{
+    struct Case { int view; int button; const char* pattern; bool saving; };
+    const Case cases[] {
+        { 0, 1, "*.brsmp", true },  { 0, 2, "*.brsmp", false },
+        { 1, 1, "*.brorn", true },  { 1, 2, "*.brorn", false },
+        { 0, 3, "*.brall", true },  { 1, 4, "*.brall", false },
+    };
+
+    bank.currentOrnament = 2;
+    clickToggle();
+
+    for (const auto& c : cases)
+    {
+        click ({ 12.0f, c.view == 0 ? 40.0f : static_cast<float> (gridHeight) - 10.0f });
+        launched.clear();
+        clickButton (c.button);
+        ASSERT_EQ (launched.size(), 1u) << "view " << c.view << " button " << c.button;
+        EXPECT_EQ (launched[0].pattern, c.pattern);
+        EXPECT_EQ (launched[0].saving, c.saving);
+    }
+}
+
+TEST_F (GridToolbar, HoverFollowsThePointerOverTheToolbar)
+{
+    grid.mouseMove (event (grid.getButtonArea (2).getCentre(), none));
+    EXPECT_EQ (grid.getHoveredButton(), 2);
+    grid.mouseMove (event (grid.getToggleArea().getCentre(), none));
+    EXPECT_EQ (grid.getHoveredButton(), 5);
+    grid.mouseMove (event ({ columnCentre (3), 100.0f }, none));
+    EXPECT_EQ (grid.getHoveredButton(), -1);
+    grid.mouseMove (event (grid.getButtonArea (4).getCentre(), none));
+    grid.mouseExit (event ({ -5.0f, -5.0f }, none));
+    EXPECT_EQ (grid.getHoveredButton(), -1);
+}
+
+TEST_F (GridToolbar, NameEditorOpensSelectedLimitsAndStoresOnReturn)
+{
+    bank.sampleNames[0] = "Bass";
+    openNameEditor (grid.getSampleNameArea());
+
+    auto& editor = grid.getNameEditor();
+    ASSERT_EQ (grid.getNameEditTarget(), 1);
+    EXPECT_TRUE (editor.isVisible());
+    EXPECT_EQ (editor.getText(), "Bass");
+    EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 4));
+    EXPECT_EQ (editor.getBounds(), grid.getSampleNameArea().toNearestInt());
+
+    editor.insertTextAtCaret ("Twenty characters!!!");
+    EXPECT_EQ (editor.getText(), "Twenty character");
+
+    pressReturn();
+    EXPECT_EQ (bank.sampleNames[0], "Twenty character");
+    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_FALSE (editor.isVisible());
+}
+
+TEST_F (GridToolbar, PressElsewhereCommitsTheNameAndStillActs)
+{
+    bank.currentOrnament = 3;
+    openNameEditor (grid.getOrnamentNameArea());
+    ASSERT_EQ (grid.getNameEditTarget(), 2);
+    grid.getNameEditor().insertTextAtCaret ("Trill");
+
+    click ({ columnCentre (5), GridGeometry::barTop });
+    EXPECT_EQ (bank.ornamentNames[3], "Trill");
+    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_EQ (bank.envData[0][5], 15);
+}
+
+TEST_F (GridToolbar, PageChangeCommitsTheName)
+{
+    openNameEditor (grid.getSampleNameArea());
+    grid.getNameEditor().insertTextAtCaret ("Snare");
+    grid.setPage (2);
+    EXPECT_EQ (bank.sampleNames[0], "Snare");
+    EXPECT_EQ (grid.getNameEditTarget(), 0);
+}
+
+TEST_F (GridToolbar, OrnamentZeroNameIsNotEditable)
+{
+    bank.currentOrnament = 0;
+    click (grid.getOrnamentNameArea().getCentre());
+    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_FALSE (grid.getNameEditor().isVisible());
+    EXPECT_EQ (bank.ornamentNames[0], "DISABLED");
+}
+
+TEST_F (GridToolbar, RenamingDoesNotMarkTheDataChanged)
+{
+    const auto& state = processor.getValueTreeState().state;
+    const auto before = state.getProperty ("trackerDataVersion");
+    openNameEditor (grid.getSampleNameArea());
+    grid.getNameEditor().insertTextAtCaret ("Hat");
+    pressReturn();
+    EXPECT_EQ (state.getProperty ("trackerDataVersion"), before);
+}

@@ -1,0 +1,130 @@
+// Renders the tracker grid to a PNG file with JUCE's software renderer; needs no display.
+//
+//   grid-snapshot OUT.png [--demo] [--ornament-view] [--page P] [--sample S] [--ornament O]
+//                 [--play STEP] [--file-set] [--confirm 1..4] [--size WxH]
+//
+// --demo fills sample 1 and ornament 1 with a small pattern, so that every kind of cell shows.
+// --confirm presses Reset (1, 3) or Reset All (2, 4) so that the question is on show.
+
+#include "Grid/TrackerGrid.h"
+#include "Processor/BrindleAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+void pressAt (TrackerGrid& grid, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), position,
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &grid, &grid, now, position, now, 1, false);
+    grid.mouseDown (press);
+    grid.mouseUp (press.withNewPosition (position));
+}
+
+void fillDemoBank (InstrumentBank& bank)
+{
+    constexpr std::size_t s = 0;
+    for (std::size_t step = 0; step < 20; ++step)
+    {
+        const auto n = static_cast<int> (step);
+        bank.envData[s][step] = juce::jmax (0, 15 - n);
+        bank.noiseData[s][step] = (n * 7) % 32;
+        bank.valData[s][step] = n % 5 == 0 ? 0 : (n % 2 == 0 ? 16 * n : -3 * n);
+        bank.maskTData[s][step] = n % 3 == 0 ? 0 : 1;
+        bank.maskNData[s][step] = n % 2;
+        bank.maskEData[s][step] = n % 4 == 1 ? 1 : 0;
+        bank.opsData[s][step][bank::opsVol] = n % 3;
+        bank.opsData[s][step][bank::opsTone] = n % 4 == 2 ? 1 : 0;
+        bank.opsData[s][step][bank::opsEnv] = n % 5 == 3 ? 1 : 0;
+    }
+    bank.sampleLoopStart[s] = 4;
+    bank.sampleLoopEnd[s] = 11;
+    bank.sampleNames[s] = "Lead pluck";
+
+    constexpr int arpeggio[] { 0, 4, 7, 12, -12, 0, 24, -5 };
+    for (std::size_t step = 0; step < 24; ++step)
+        bank.ornData[1][step] = arpeggio[step % 8];
+    bank.ornamentLoopStart[1] = 8;
+    bank.ornamentLoopEnd[1] = 15;
+    bank.ornamentNames[1] = "Major arp";
+}
+
+int intOption (const juce::StringArray& args, const char* name, int fallback)
+{
+    const auto index = args.indexOf (name);
+    return index >= 0 && index + 1 < args.size() ? args[index + 1].getIntValue() : fallback;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    if (args.isEmpty() || args[0].startsWith ("-"))
+    {
+        std::cerr << "usage: grid-snapshot OUT.png [--demo] [--ornament-view] [--page P] [--sample S]"
+                     " [--ornament O] [--play STEP] [--file-set] [--confirm 1..4] [--size WxH]\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    BrindleAudioProcessor processor;
+    auto& bank = processor.getBank();
+
+    if (args.contains ("--demo"))
+        fillDemoBank (bank);
+
+    bank.currentSample = intOption (args, "--sample", 1) - 1;
+    bank.currentOrnament = intOption (args, "--ornament", 0);
+    processor.currentSampleStep = intOption (args, "--play", -1);
+
+    int width = 756, height = 224;
+    if (const auto index = args.indexOf ("--size"); index >= 0 && index + 1 < args.size())
+    {
+        width = args[index + 1].upToFirstOccurrenceOf ("x", false, false).getIntValue();
+        height = args[index + 1].fromFirstOccurrenceOf ("x", false, false).getIntValue();
+    }
+
+    if (width < 100 || height < 160)
+    {
+        std::cerr << "grid-snapshot: size too small\n";
+        return 2;
+    }
+
+    TrackerGrid grid (processor);
+    grid.setSize (width, height);
+    grid.setPage (intOption (args, "--page", 1) - 1);
+
+    if (args.contains ("--ornament-view"))
+        pressAt (grid, { 12.0f, static_cast<float> (height) - 10.0f });
+
+    // The header areas exist once the grid has painted.
+    grid.createComponentSnapshot (grid.getLocalBounds());
+
+    if (args.contains ("--file-set"))
+        pressAt (grid, grid.getToggleArea().getCentre());
+
+    if (const auto question = intOption (args, "--confirm", 0); question > 0)
+        pressAt (grid, grid.getButtonArea (question % 2 == 1 ? 3 : 4).getCentre());
+
+    const auto image = grid.createComponentSnapshot (grid.getLocalBounds());
+    juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    output.deleteFile();
+    juce::FileOutputStream stream (output);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::cerr << "grid-snapshot: cannot write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    return 0;
+}
