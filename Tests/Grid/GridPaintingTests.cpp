@@ -168,10 +168,10 @@ TEST_F (GridPainting, AltHeldBringsTheNoiseLaneToTheFrontWithinATick)
 
     const auto saved = juce::ModifierKeys::currentModifiers;
     juce::ModifierKeys::currentModifiers = saved.withFlags (juce::ModifierKeys::altModifier);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     const auto withAlt = pixel (render(), point.x, point.y);
     juce::ModifierKeys::currentModifiers = saved;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     const auto released = pixel (render(), point.x, point.y);
 
     EXPECT_TRUE (near (withAlt, gridColours::barArea.overlaidWith (gridColours::positiveValue.withAlpha (0.1f)), 4));

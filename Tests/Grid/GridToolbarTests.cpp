@@ -2,6 +2,8 @@
 
 #include "Grid/GridPainter.h"
 
+#include <cstdlib>
+
 using namespace gridTest;
 
 namespace
@@ -267,4 +269,52 @@ TEST_F (GridToolbar, RenamingDoesNotMarkTheDataChanged)
     grid.getNameEditor().insertTextAtCaret ("Hat");
     pressReturn();
     EXPECT_EQ (state.getProperty ("trackerDataVersion"), before);
+}
+
+// The system clipboard needs an X display on Linux (the test command provides one through
+// xvfb-run); without one the clipboard round trips are skipped rather than failed.
+static bool clipboardAvailable()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        return false;
+
+    const auto probe = "grid clipboard probe " + juce::String (juce::Time::getHighResolutionTicks());
+    juce::SystemClipboard::copyTextToClipboard (probe);
+    return juce::SystemClipboard::getTextFromClipboard() == probe;
+}
+
+TEST_F (GridToolbar, CopyThenPasteIntoAnotherSampleCopiesIt)
+{
+    if (! clipboardAvailable())
+        GTEST_SKIP() << "no X display for the system clipboard";
+
+    makeSampleOneDistinct();
+    clickButton (1);
+    bank.currentSample = 6;
+    clickButton (2);
+
+    EXPECT_EQ (bank.sampleNames[6], "Kick");
+    EXPECT_EQ (bank.envData[6][9], 12);
+    EXPECT_EQ (bank.valData[6][5], -300);
+    EXPECT_EQ (bank.maskTData[6][6], 0);
+    EXPECT_EQ (bank.sampleLoopStart[6], 3);
+    EXPECT_EQ (bank.sampleLoopEnd[6], 8);
+}
+
+TEST_F (GridToolbar, CopyThenPasteInTheOrnamentViewMovesOrnaments)
+{
+    if (! clipboardAvailable())
+        GTEST_SKIP() << "no X display for the system clipboard";
+
+    bank.currentOrnament = 3;
+    bank.ornData[3][12] = -24;
+    bank.sampleNames[0] = "Untouched";
+    showOrnamentView();
+    clickButton (1);
+    bank.currentOrnament = 5;
+    clickButton (2);
+
+    EXPECT_EQ (bank.ornData[5][12], -24);
+    EXPECT_EQ (bank.sampleNames[0], "Untouched");
 }
