@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+namespace
+{
+// Truncates toward zero like a plain cast, but first bounds the quotient so that a pointer
+// far outside the component cannot overflow the conversion to int.
+int truncatedIndex (float quotient) noexcept
+{
+    return static_cast<int> (std::clamp (quotient, -1000.0f, 1000.0f));
+}
+} // namespace
+
 GridGeometry::GridGeometry (float componentWidth, float componentHeight) noexcept
     : w (componentWidth), h (componentHeight)
 {
@@ -16,24 +26,24 @@ juce::Rectangle<float> GridGeometry::ornamentCell (int step) const noexcept
 
 int GridGeometry::columnAt (float x) const noexcept
 {
-    return std::clamp (static_cast<int> ((x - stepAreaLeft) / columnWidth()), 0, numColumns - 1);
+    return std::clamp (truncatedIndex ((x - stepAreaLeft) / columnWidth()), 0, numColumns - 1);
 }
 
 int GridGeometry::operationAt (float x, int column) const noexcept
 {
-    return std::clamp (static_cast<int> ((x - columnLeft (column)) / (columnWidth() / 3.0f)), 0, 2);
+    return std::clamp (truncatedIndex ((x - columnLeft (column)) / (columnWidth() / 3.0f)), 0, 2);
 }
 
 int GridGeometry::maskRowAt (float y) const noexcept
 {
     // Truncation toward zero, as for columns: a point above the rows would give 0 as well,
     // so callers test inMaskRows first.
-    return static_cast<int> ((y - (barBottom() + loopStripHeight)) / maskRowPitch);
+    return truncatedIndex ((y - (barBottom() + loopStripHeight)) / maskRowPitch);
 }
 
 int GridGeometry::ornamentCellAt (float x, float y) const noexcept
 {
-    const auto row = std::clamp (static_cast<int> ((y - headerHeight) / cellHeight()), 0, numCellRows - 1);
+    const auto row = std::clamp (truncatedIndex ((y - headerHeight) / cellHeight()), 0, numCellRows - 1);
     return row * numColumns + columnAt (x);
 }
 

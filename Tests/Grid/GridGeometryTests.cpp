@@ -101,3 +101,12 @@ TEST (GridGeometry, QuestionBoxIsCentred)
     EXPECT_TRUE (box.contains (editorSize.noButton()));
     EXPECT_LT (editorSize.yesButton().getRight(), editorSize.noButton().getX());
 }
+
+TEST (GridGeometry, PointsFarOutsideTheComponentStillMapIntoTheTables)
+{
+    EXPECT_EQ (editorSize.columnAt (1.0e12f), 15);
+    EXPECT_EQ (editorSize.columnAt (-1.0e12f), 0);
+    EXPECT_EQ (editorSize.ornamentCellAt (1.0e12f, 1.0e12f), 63);
+    EXPECT_EQ (editorSize.operationAt (1.0e12f, 3), 2);
+    EXPECT_GT (editorSize.maskRowAt (1.0e12f), 2);
+}
