@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
+
 // The grid's text styles. Each asks the look-and-feel's default typeface for a height and a
 // style only, so the grid follows whatever sans-serif face the platform provides.
 namespace gridFonts

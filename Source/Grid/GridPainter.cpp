@@ -100,15 +100,18 @@ GridHeaderAreas GridPainter::paintHeader()
     const auto sample = bank.currentSampleSlot();
     const auto ornament = bank.currentOrnamentSlot();
 
-    const auto drawHeading = [&] (const juce::String& heading, float x, const juce::String& name, bool nameHidden)
+    // The name area starts where the heading's text ends; `areaX` is the exact position the
+    // heading stands for, `headingX` the whole pixel it is drawn at.
+    const auto drawHeading = [&] (const juce::String& heading, float headingX, float areaX,
+                                  const juce::String& name, bool nameHidden)
     {
         g.setColour (gridColours::text);
         g.setFont (gridFonts::headerLabel());
-        g.drawText (heading, whole (x, 0.0f, third, GridGeometry::headerHeight).toFloat(),
+        g.drawText (heading, whole (headingX, 0.0f, third, GridGeometry::headerHeight).toFloat(),
                     juce::Justification::centredLeft, true);
 
         const auto headingWidth = static_cast<float> (gridFonts::widthOf (gridFonts::headerLabel(), heading));
-        const juce::Rectangle<float> nameArea { x + headingWidth, 0.0f, third - headingWidth, GridGeometry::headerHeight };
+        const juce::Rectangle<float> nameArea { areaX + headingWidth, 0.0f, third - headingWidth, GridGeometry::headerHeight };
 
         if (! nameHidden)
         {
@@ -119,13 +122,11 @@ GridHeaderAreas GridPainter::paintHeader()
         return nameArea;
     };
 
-    areas.sampleName = drawHeading ("Sample " + juce::String (sample + 1) + "/16     Name: ", 10.0f,
+    areas.sampleName = drawHeading ("Sample " + juce::String (sample + 1) + "/16     Name: ", 10.0f, 10.0f,
                                     bank.sampleNames[at (sample)], state.nameEditTarget == 1);
-    // The ornament heading starts on a whole pixel; its name area keeps the exact third.
-    const auto ornamentHeadingX = static_cast<float> (whole (third + 10.0f));
-    areas.ornamentName = drawHeading ("Ornament " + juce::String (ornament) + "/16     Name: ", ornamentHeadingX,
+    areas.ornamentName = drawHeading ("Ornament " + juce::String (ornament) + "/16     Name: ",
+                                      static_cast<float> (whole (third + 10.0f)), third + 10.0f,
                                       bank.ornamentNames[at (ornament)], state.nameEditTarget == 2);
-    areas.ornamentName.setX (third + 10.0f + (areas.ornamentName.getX() - ornamentHeadingX));
     return areas;
 }
 

@@ -161,7 +161,8 @@ void TrackerGrid::mouseUp (const juce::MouseEvent&)
 void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
 {
     const auto geo = geometry();
-    const auto [x, y] = std::pair { event.position.x, event.position.y };
+    const auto x = event.position.x;
+    const auto y = event.position.y;
     if (! geo.inStepArea (x))
         return;
 
@@ -196,7 +197,8 @@ void TrackerGrid::setPage (int p)
 void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
 {
     const auto geo = geometry();
-    const auto [x, y] = std::pair { event.position.x, event.position.y };
+    const auto x = event.position.x;
+    const auto y = event.position.y;
 
     if (geo.inLeftPageZone (x, y) && page > 0)
     {
@@ -315,7 +317,8 @@ bank::StepTable<bank::numSamples>& TrackerGrid::maskTable (int row) noexcept
 void TrackerGrid::paintCellAt (const juce::MouseEvent& event)
 {
     const auto geo = geometry();
-    const auto [x, y] = std::pair { event.position.x, event.position.y };
+    const auto x = event.position.x;
+    const auto y = event.position.y;
     if (! geo.inStepArea (x))
         return;
 
