@@ -1,0 +1,121 @@
+#include "Vst3FactoryInfo.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+juce::String text (const char* chars, size_t capacity)
+{
+    return juce::String::fromUTF8 (chars, static_cast<int> (strnlen (chars, capacity)));
+}
+
+// Entering and leaving the module as a VST3 host must, around the use of its factory.
+class ModuleHandle
+{
+public:
+    explicit ModuleHandle (const juce::File& library)
+        : handle (dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle != nullptr)
+            if (auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
+                entered = entry (handle);
+    }
+
+    ~ModuleHandle()
+    {
+        if (handle == nullptr)
+            return;
+
+        if (entered)
+            if (auto* exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                exitModule();
+
+        dlclose (handle);
+    }
+
+    ModuleHandle (const ModuleHandle&) = delete;
+    ModuleHandle& operator= (const ModuleHandle&) = delete;
+
+    void* symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
+    bool isOpen() const noexcept { return handle != nullptr; }
+    bool isEntered() const noexcept { return entered; }
+
+private:
+    void* handle = nullptr;
+    bool entered = false;
+};
+} // namespace
+
+std::optional<Vst3FactoryInfo> Vst3FactoryInfo::read (const juce::File& bundle, juce::String& error)
+{
+    const auto library = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    ModuleHandle module (library);
+
+    if (! module.isOpen())
+    {
+        error = "dlopen failed: " + juce::String (dlerror());
+        return std::nullopt;
+    }
+
+    if (! module.isEntered())
+    {
+        error = "ModuleEntry missing or failed";
+        return std::nullopt;
+    }
+
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    auto* getFactory = reinterpret_cast<GetFactory> (module.symbol ("GetPluginFactory"));
+    Steinberg::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
+
+    if (factory == nullptr)
+    {
+        error = "GetPluginFactory missing or returned nothing";
+        return std::nullopt;
+    }
+
+    Vst3FactoryInfo info;
+    Steinberg::PFactoryInfo factoryInfo;
+
+    if (factory->getFactoryInfo (&factoryInfo) == Steinberg::kResultOk)
+    {
+        info.vendor = text (factoryInfo.vendor, sizeof (factoryInfo.vendor));
+        info.url = text (factoryInfo.url, sizeof (factoryInfo.url));
+        info.email = text (factoryInfo.email, sizeof (factoryInfo.email));
+        info.flags = factoryInfo.flags;
+    }
+
+    // The interface ID of IPluginFactory2, spelled out so that no SDK symbol has to be linked.
+    const Steinberg::TUID factory2Iid = INLINE_UID (0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
+    void* factory2Pointer = nullptr;
+
+    if (factory->queryInterface (factory2Iid, &factory2Pointer) == Steinberg::kResultOk && factory2Pointer != nullptr)
+    {
+        auto* factory2 = static_cast<Steinberg::IPluginFactory2*> (factory2Pointer);
+
+        for (Steinberg::int32 i = 0; i < factory2->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo2 classInfo;
+
+            if (factory2->getClassInfo2 (i, &classInfo) != Steinberg::kResultOk)
+                continue;
+
+            ClassInfo entry;
+            entry.category = text (classInfo.category, sizeof (classInfo.category));
+            entry.name = text (classInfo.name, sizeof (classInfo.name));
+            entry.subCategories = text (classInfo.subCategories, sizeof (classInfo.subCategories));
+            entry.vendor = text (classInfo.vendor, sizeof (classInfo.vendor));
+            entry.version = text (classInfo.version, sizeof (classInfo.version));
+            entry.sdkVersion = text (classInfo.sdkVersion, sizeof (classInfo.sdkVersion));
+            entry.classFlags = classInfo.classFlags;
+            entry.cardinality = classInfo.cardinality;
+            info.classes.push_back (entry);
+        }
+
+        factory2->release();
+    }
+
+    factory->release();
+    return info;
+}

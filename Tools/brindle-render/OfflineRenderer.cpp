@@ -1,0 +1,91 @@
+#include "OfflineRenderer.h"
+
+#include <algorithm>
+
+OfflineRenderer::OfflineRenderer (std::vector<int> blockSizes) : sizes (std::move (blockSizes))
+{
+    sizes.erase (std::remove_if (sizes.begin(), sizes.end(), [] (int size) { return size <= 0; }), sizes.end());
+
+    if (sizes.empty())
+        sizes.push_back (512);
+}
+
+int OfflineRenderer::getMaximumBlockSize() const noexcept
+{
+    return *std::max_element (sizes.begin(), sizes.end());
+}
+
+juce::AudioBuffer<float> OfflineRenderer::render (juce::AudioProcessor& processor, double sampleRate,
+                                                  const juce::MidiBuffer& events, int numSamples,
+                                                  std::vector<ParameterChange> changes,
+                                                  const Progress& progress) const
+{
+    prepare (processor, sampleRate);
+    auto output = process (processor, events, numSamples, std::move (changes), progress);
+    release (processor);
+    return output;
+}
+
+void OfflineRenderer::prepare (juce::AudioProcessor& processor, double sampleRate) const
+{
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (sampleRate, getMaximumBlockSize());
+}
+
+void OfflineRenderer::release (juce::AudioProcessor& processor)
+{
+    processor.releaseResources();
+}
+
+juce::AudioBuffer<float> OfflineRenderer::process (juce::AudioProcessor& processor, const juce::MidiBuffer& events,
+                                                   int numSamples, std::vector<ParameterChange> changes,
+                                                   const Progress& progress) const
+{
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
+
+    const auto maxBlock = getMaximumBlockSize();
+
+    const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> block (channels, maxBlock);
+    juce::AudioBuffer<float> output (2, juce::jmax (0, numSamples));
+    output.clear();
+    juce::MidiBuffer blockEvents;
+
+    auto change = changes.cbegin();
+    size_t sizeIndex = 0;
+    int lastReport = 0;
+
+    for (int start = 0; start < numSamples;)
+    {
+        for (; change != changes.cend() && change->samplePosition <= start; ++change)
+            if (change->parameter != nullptr)
+                change->parameter->setValueNotifyingHost (change->normalisedValue);
+
+        auto length = juce::jmin (sizes[sizeIndex], numSamples - start);
+        sizeIndex = (sizeIndex + 1) % sizes.size();
+
+        if (change != changes.cend() && change->samplePosition < start + length)
+            length = change->samplePosition - start;
+
+        blockEvents.clear();
+        blockEvents.addEvents (events, start, length, -start);
+
+        block.setSize (channels, length, false, false, true);
+        block.clear();
+        processor.processBlock (block, blockEvents);
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, juce::jmin (channel, block.getNumChannels() - 1), 0, length);
+
+        start += length;
+
+        if (progress && (start - lastReport >= 65536 || start == numSamples))
+        {
+            progress (start, numSamples);
+            lastReport = start;
+        }
+    }
+
+    return output;
+}

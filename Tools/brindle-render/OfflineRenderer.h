@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <vector>
+
+// A parameter change that a render applies at one sample position, given as the parameter's
+// normalised value (0..1) so that it works the same on a hosted and a directly linked processor.
+struct ParameterChange
+{
+    int samplePosition = 0;
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalisedValue = 0.0f;
+};
+
+// Renders a processor offline the way a host drives it: blocks of the given sizes (cycled), MIDI
+// events handed to the block that contains them at their offsets, parameter changes applied between
+// blocks (a block is split where a change falls, as hosts do for automation).
+class OfflineRenderer
+{
+public:
+    using Progress = std::function<void (int samplesDone, int samplesTotal)>;
+
+    // blockSizes: at least one size above 0; the sizes are used in turn, over and over.
+    explicit OfflineRenderer (std::vector<int> blockSizes);
+
+    // Calls prepareToPlay, renders numSamples stereo samples and calls releaseResources.
+    juce::AudioBuffer<float> render (juce::AudioProcessor& processor, double sampleRate,
+                                     const juce::MidiBuffer& events, int numSamples,
+                                     std::vector<ParameterChange> changes = {},
+                                     const Progress& progress = {}) const;
+
+    // The three steps of render, for callers that process on another thread: a hosted plug-in is
+    // prepared and released on the message thread, as hosts do.
+    void prepare (juce::AudioProcessor& processor, double sampleRate) const;
+    juce::AudioBuffer<float> process (juce::AudioProcessor& processor, const juce::MidiBuffer& events, int numSamples,
+                                      std::vector<ParameterChange> changes = {}, const Progress& progress = {}) const;
+    static void release (juce::AudioProcessor& processor);
+
+    int getMaximumBlockSize() const noexcept;
+
+private:
+    std::vector<int> sizes;
+};

@@ -1,0 +1,91 @@
+#include "PlainParameters.h"
+
+#include <array>
+#include <cmath>
+
+namespace plainParameters
+{
+namespace
+{
+constexpr std::array<Range, 16> ranges { {
+    { "sample", 1, 16 },
+    { "ornament", 0, 16 },
+    { "perfectTune", 0, 1 },
+    { "envShape", 0, 4 },
+    { "envMode", 0, 1 },
+    { "manualEnvVal", 0, 65535 },
+    { "ratioIdx", 0, 7 },
+    { "cmdType", 0, 8 },
+    { "cmdSpeed", 0, 15 },
+    { "cmdSteps", 0, 255 },
+    { "gateOn", 0, 15 },
+    { "gateOff", 0, 15 },
+    { "smpStartStep", 0, 63 },
+    { "ornStartStep", 0, 63 },
+    { "patternNoise", 0, 31 },
+    { "noteVol", 0, 15 },
+} };
+
+// JUCE's VST3 wrapper turns a string ID into the 31-bit hash of the string.
+juce::String vst3ParameterNumber (const juce::String& id)
+{
+    const auto hash = static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu;
+    return juce::String (hash);
+}
+} // namespace
+
+std::optional<Range> find (const juce::String& id)
+{
+    for (const auto& range : ranges)
+        if (id == range.id)
+            return range;
+
+    return std::nullopt;
+}
+
+float toNormalised (const Range& range, double plainValue) noexcept
+{
+    return static_cast<float> ((plainValue - range.minimum) / (range.maximum - range.minimum));
+}
+
+juce::AudioProcessorParameter* findOn (juce::AudioProcessor& processor, const juce::String& id)
+{
+    const auto number = vst3ParameterNumber (id);
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withId->getParameterID() == id || withId->getParameterID() == number)
+                return parameter;
+
+    return nullptr;
+}
+
+juce::String parseAssignment (const juce::String& text, Range& range, double& plainValue)
+{
+    if (! text.containsChar ('='))
+        return "--set needs ID=VALUE, got \"" + text + "\"";
+
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
+    const auto found = find (id);
+
+    if (! found)
+        return "unknown parameter ID \"" + id + "\"";
+
+    const auto isNumber = valueText.isNotEmpty()
+                       && valueText.containsOnly ("0123456789.-+")
+                       && valueText.trimCharactersAtStart ("+-").isNotEmpty();
+    const auto value = valueText.getDoubleValue();
+
+    if (! isNumber || ! std::isfinite (value))
+        return "value \"" + valueText + "\" for " + id + " is not a number";
+
+    if (value < found->minimum || value > found->maximum)
+        return "value " + valueText + " for " + id + " is out of range " + juce::String (found->minimum) + ".."
+             + juce::String (found->maximum);
+
+    range = *found;
+    plainValue = value;
+    return {};
+}
+} // namespace plainParameters

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+// The whole renderer run, apart from where the processor comes from: parse the command line, read
+// the MIDI file, get the processor, apply documents and parameters, render, write the WAV file and
+// print the summary. Returns the exit status: 0 success, 1 failure, 2 command-line error.
+struct RenderCommand
+{
+    using Loader = std::function<std::unique_ptr<juce::AudioProcessor> (const RenderOptions& options,
+                                                                        juce::String& error)>;
+
+    juce::String programName;
+    Loader loader;
+    bool allowBlockList = false;
+
+    int run (const juce::StringArray& arguments) const;
+};

@@ -1,0 +1,224 @@
+#include "StateDocuments.h"
+
+#include "Data/InstrumentDocuments.h"
+
+namespace
+{
+constexpr const char* stateBankTag = "Bank";
+constexpr const char* stateParametersTag = "Parameters";
+constexpr const char* ornamentZeroProperty = "ornament0";
+
+struct Document
+{
+    juce::String text;
+    juce::var parsed;
+};
+
+// Reads and checks one document; the reason for a refusal goes to `error`.
+Document readDocument (const juce::File& file, const char* expectedType, juce::String& error)
+{
+    Document document;
+
+    if (! file.existsAsFile())
+    {
+        error = "file not found: " + file.getFullPathName();
+        return document;
+    }
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+    {
+        error = "cannot read " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
+        return document;
+    }
+
+    document.text = stream.readEntireStreamAsString();
+    document.parsed = documents::parse (document.text);
+
+    if (document.parsed.isVoid())
+        error = file.getFullPathName() + " is refused: it is not JSON";
+    else if (document.parsed.isArray() || document.parsed.getDynamicObject() == nullptr)
+        error = file.getFullPathName() + " is refused: it is not a JSON object";
+    else if (! documents::hasType (document.parsed, expectedType))
+    {
+        const auto* object = document.parsed.getDynamicObject();
+        const auto type = object->getProperty ("type");
+        error = file.getFullPathName() + " is refused: its \"type\" is "
+              + (object->hasProperty ("type") ? "\"" + type.toString() + "\"" : juce::String ("missing"))
+              + ", expected \"" + expectedType + "\"";
+    }
+
+    return document;
+}
+
+double parameterValue (const juce::XmlElement& parameters, const char* id, double fallback)
+{
+    for (const auto* child : parameters.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child->getDoubleAttribute ("value", fallback);
+
+    return fallback;
+}
+
+double settingOr (const RenderOptions& options, const char* id, double fallback)
+{
+    for (const auto& setting : options.settings)
+        if (juce::String (setting.range.id) == id)
+            return setting.plainValue;
+
+    return fallback;
+}
+
+// The bank as the state carries it: the bank document plus ornament slot 0.
+bool readStateBank (const juce::XmlElement& element, InstrumentBank& bank)
+{
+    const auto text = element.getAllSubText();
+    if (! documents::readBankDocument (bank, text))
+        return false;
+
+    const auto parsed = documents::parse (text);
+    if (auto* object = parsed.getDynamicObject())
+        if (auto* zero = object->getProperty (ornamentZeroProperty).getDynamicObject())
+            documents::ornamentEntryFromVar (bank, zero, 0);
+
+    return true;
+}
+
+juce::String stateBankText (const InstrumentBank& bank)
+{
+    auto document = documents::bankToVar (bank);
+    if (auto* object = document.getDynamicObject())
+        object->setProperty (ornamentZeroProperty, documents::ornamentEntryToVar (bank, 0));
+
+    return juce::JSON::toString (document, true);
+}
+
+// A hosted VST3 instance hands the host its own wrapping of the plug-in's state: an XML element
+// holding the component's stream in base64, and in that stream the plug-in's blob followed by the
+// VST3 wrapper's private data. A directly linked processor hands over the plug-in's blob itself.
+// Only the plug-in's element is edited; every other byte goes back as it came.
+class StateLayers
+{
+public:
+    explicit StateLayers (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        hostElement = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        if (hostElement != nullptr && hostElement->hasTagName (hostStateTag))
+        {
+            auto* component = hostElement->getChildByName (componentTag);
+            juce::MemoryBlock stream;
+            if (component == nullptr || ! stream.fromBase64Encoding (component->getAllSubText()))
+                return;
+
+            splitPluginBlob (stream);
+        }
+        else
+        {
+            hostElement.reset();
+            splitPluginBlob (state);
+        }
+    }
+
+    juce::XmlElement* pluginElement() const noexcept { return plugin.get(); }
+
+    juce::MemoryBlock assemble() const
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*plugin, blob);
+        blob.append (trailer.getData(), trailer.getSize());
+
+        if (hostElement == nullptr)
+            return blob;
+
+        auto* component = hostElement->getChildByName (componentTag);
+        component->deleteAllTextElements();
+        component->addTextElement (blob.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*hostElement, state);
+        return state;
+    }
+
+private:
+    static constexpr const char* hostStateTag = "VST3PluginState";
+    static constexpr const char* componentTag = "IComponent";
+
+    // The plug-in's blob is the framework's binary XML: 4-byte magic, 4-byte text length, the text
+    // and a zero byte. What follows belongs to the VST3 wrapper.
+    void splitPluginBlob (const juce::MemoryBlock& bytes)
+    {
+        plugin = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), static_cast<int> (bytes.getSize()));
+        if (plugin == nullptr)
+            return;
+
+        const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (bytes.getData(), 4));
+        const auto blobSize = juce::jmin (bytes.getSize(), static_cast<size_t> (textLength) + 9);
+        trailer.append (juce::addBytesToPointer (bytes.getData(), blobSize), bytes.getSize() - blobSize);
+    }
+
+    std::unique_ptr<juce::XmlElement> hostElement;
+    std::unique_ptr<juce::XmlElement> plugin;
+    juce::MemoryBlock trailer;
+};
+} // namespace
+
+juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options)
+{
+    if (! options.bank && ! options.sample && ! options.ornament)
+        return {};
+
+    juce::String error;
+    Document bankDocument, sampleDocument, ornamentDocument;
+
+    if (options.bank)
+        bankDocument = readDocument (*options.bank, documents::bankType, error);
+    if (error.isEmpty() && options.sample)
+        sampleDocument = readDocument (*options.sample, documents::sampleType, error);
+    if (error.isEmpty() && options.ornament)
+        ornamentDocument = readDocument (*options.ornament, documents::ornamentType, error);
+    if (error.isNotEmpty())
+        return error;
+
+    StateLayers layers (processor);
+    auto* state = layers.pluginElement();
+    auto* bankElement = state != nullptr ? state->getChildByName (stateBankTag) : nullptr;
+    const auto* parameters = state != nullptr ? state->getChildByName (stateParametersTag) : nullptr;
+
+    InstrumentBank bank;
+    if (bankElement == nullptr || parameters == nullptr || ! readStateBank (*bankElement, bank))
+        return "the plug-in's state carries no instrument bank that can be edited";
+
+    if (options.bank)
+        documents::applyBankDocument (bank, bankDocument.parsed);
+
+    if (options.sample)
+    {
+        const auto sample = settingOr (options, "sample", parameterValue (*parameters, "sample", 1.0));
+        documents::readSampleDocument (bank, sampleDocument.text, juce::jlimit (0, 15, static_cast<int> (sample) - 1));
+    }
+
+    if (options.ornament)
+    {
+        const auto ornament = settingOr (options, "ornament", parameterValue (*parameters, "ornament", 0.0));
+        documents::readOrnamentFileDocument (bank, ornamentDocument.text, juce::jlimit (0, 16, static_cast<int> (ornament)));
+    }
+
+    const auto wanted = stateBankText (bank);
+    bankElement->deleteAllTextElements();
+    bankElement->addTextElement (wanted);
+
+    const auto changed = layers.assemble();
+    processor.setStateInformation (changed.getData(), static_cast<int> (changed.getSize()));
+
+    // The plug-in decides what it accepts: read the state back to be sure the bank arrived.
+    StateLayers after (processor);
+    InstrumentBank check;
+    auto* afterBank = after.pluginElement() != nullptr ? after.pluginElement()->getChildByName (stateBankTag) : nullptr;
+    if (afterBank == nullptr || ! readStateBank (*afterBank, check) || stateBankText (check) != wanted)
+        return "the plug-in did not accept the instrument documents through its state";
+
+    return {};
+}
