@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -60,6 +61,11 @@ struct RateAndBlocks
     const char* hostedBlocks;
 };
 
+void PrintTo (const RateAndBlocks& value, std::ostream* stream)
+{
+    *stream << value.rate << " Hz, hosted blocks " << value.hostedBlocks;
+}
+
 class HostedMatchesDirect : public ::testing::TestWithParam<RateAndBlocks> {};
 
 // The bundle, hosted through VST3, must sound exactly like the processor class linked in directly.
@@ -93,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, HostedMatchesDirect,
                                              RateAndBlocks { 48000.0, "512" },
                                              RateAndBlocks { 88200.0, "4096" },
                                              RateAndBlocks { 96000.0, "1,7,512,4096,33,100" },
-                                             RateAndBlocks { 192000.0, "4096,1,511,7,2048" }));
+                                             RateAndBlocks { 192000.0, "4096,1,511,7,2048" }),
+                          [] (const ::testing::TestParamInfo<RateAndBlocks>& param)
+                          {
+                              return std::to_string (static_cast<int> (param.param.rate)) + "Hz_blocks_"
+                                   + juce::String (param.param.hostedBlocks).replaceCharacter (',', '_').toStdString();
+                          });
 
 // A host that automates a parameter inside its block splits the block there (through VST3 a change
 // arrives with the next process call); the change must be heard from exactly that sample. The

@@ -56,6 +56,8 @@ TEST_F (Renderer, ErrorsSayWhatIsWrongAndExitNonZero)
           { "cmdType", "out of range", "0..8" } },
         { "value below range", { "--out", "@x.wav", "--seconds", "1", "--set", "sample=0" }, 2, { "sample", "1..16" } },
         { "value not a number", { "--out", "@x.wav", "--seconds", "1", "--set", "noteVol=F" }, 2, { "noteVol", "not a number" } },
+        { "value with a fraction", { "--out", "@x.wav", "--seconds", "1", "--set", "cmdType=2.5" }, 2,
+          { "cmdType", "whole number" } },
         { "bad bits", { "--out", "@x.wav", "--seconds", "1", "--bits", "20" }, 2, { "--bits" } },
         { "bad rate", { "--out", "@x.wav", "--seconds", "1", "--rate", "0" }, 2, { "--rate" } },
         { "bad block", { "--out", "@x.wav", "--seconds", "1", "--block", "0" }, 2, { "--block" } },

@@ -24,6 +24,23 @@ int main (int argc, char* argv[])
 
         auto processor = std::make_unique<BrindleAudioProcessor>();
         processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSizes.front());
+
+        // The renderers map plain values through their own table; the linked processor can prove it.
+        for (const auto* parameter : processor->getParameters())
+        {
+            const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+            const auto range = ranged != nullptr ? plainParameters::find (ranged->paramID) : std::nullopt;
+
+            if (ranged == nullptr || ! range
+                || ! juce::approximatelyEqual (ranged->getNormalisableRange().start, static_cast<float> (range->minimum))
+                || ! juce::approximatelyEqual (ranged->getNormalisableRange().end, static_cast<float> (range->maximum)))
+            {
+                error = "the renderer's parameter table does not match the processor's parameter \""
+                      + parameter->getName (100) + "\"";
+                return nullptr;
+            }
+        }
+
         return processor;
     };
     return command.run (juce::StringArray (argv + 1, argc - 1));

@@ -80,6 +80,10 @@ juce::String parseAssignment (const juce::String& text, Range& range, double& pl
     if (! isNumber || ! std::isfinite (value))
         return "value \"" + valueText + "\" for " + id + " is not a number";
 
+    // Every parameter of the plug-in counts in whole steps; a fraction would be rounded silently.
+    if (value != std::floor (value))
+        return "value " + valueText + " for " + id + " is not a whole number";
+
     if (value < found->minimum || value > found->maximum)
         return "value " + valueText + " for " + id + " is out of range " + juce::String (found->minimum) + ".."
              + juce::String (found->maximum);
