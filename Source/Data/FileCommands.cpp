@@ -144,11 +144,17 @@ bool FileCommands::writeDocument (const juce::File& chosen, const juce::String& 
 
 juce::String FileCommands::readText (const juce::File& file) const
 {
-    // Anything far larger than a document is refused unread, like unreadable text.
+    // Anything far larger than a document is refused unread. The bytes are checked before
+    // they become a String: the framework's conversion overruns on malformed UTF-8.
     if (file.getSize() > documents::maxTextLength)
         return {};
 
-    return file.loadFileAsString();
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return documents::textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 bool FileCommands::loadSampleFrom (const juce::File& file)

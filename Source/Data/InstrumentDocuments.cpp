@@ -416,6 +416,68 @@ bool readOrnament (InstrumentBank& target, const juce::String& text, int slot, O
 }
 } // namespace
 
+bool isWellFormedUtf8 (const char* data, std::size_t size) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    std::size_t i = 0;
+
+    const auto continuation = [&] (unsigned char low, unsigned char high) {
+        if (i >= size || bytes[i] < low || bytes[i] > high)
+            return false;
+
+        ++i;
+        return true;
+    };
+
+    while (i < size)
+    {
+        const auto lead = bytes[i++];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+            continue;
+
+        bool ok = false;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            ok = continuation (0x80, 0xbf);
+        else if (lead == 0xe0)
+            ok = continuation (0xa0, 0xbf) && continuation (0x80, 0xbf);
+        else if ((lead >= 0xe1 && lead <= 0xec) || lead == 0xee || lead == 0xef)
+            ok = continuation (0x80, 0xbf) && continuation (0x80, 0xbf);
+        else if (lead == 0xed)
+            ok = continuation (0x80, 0x9f) && continuation (0x80, 0xbf);
+        else if (lead == 0xf0)
+            ok = continuation (0x90, 0xbf) && continuation (0x80, 0xbf) && continuation (0x80, 0xbf);
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            ok = continuation (0x80, 0xbf) && continuation (0x80, 0xbf) && continuation (0x80, 0xbf);
+        else if (lead == 0xf4)
+            ok = continuation (0x80, 0x8f) && continuation (0x80, 0xbf) && continuation (0x80, 0xbf);
+
+        if (! ok)
+            return false;
+    }
+
+    return true;
+}
+
+juce::String textFromUtf8 (const char* data, std::size_t size)
+{
+    if (size >= 3 && static_cast<unsigned char> (data[0]) == 0xef && static_cast<unsigned char> (data[1]) == 0xbb
+        && static_cast<unsigned char> (data[2]) == 0xbf)
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    if (size == 0 || size > static_cast<std::size_t> (maxTextLength) || ! isWellFormedUtf8 (data, size))
+        return {};
+
+    return juce::String::fromUTF8 (data, static_cast<int> (size));
+}
+
 juce::var parse (const juce::String& text)
 {
     const auto utf8 = text.toRawUTF8();

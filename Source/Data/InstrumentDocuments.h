@@ -27,6 +27,15 @@ inline constexpr int maxTextLength = 4 * 1024 * 1024;
 // accumulates integer digits in 64 bits, so the text is checked before it gets there.
 juce::var parse (const juce::String& text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
+// beyond U+10FFFF) without zero bytes. The framework sizes a new String by decoding and then
+// copies the raw bytes, so malformed input would overrun the copy.
+bool isWellFormedUtf8 (const char* data, std::size_t size) noexcept;
+
+// Text of a document read from bytes: empty when the bytes are not well-formed UTF-8 or
+// longer than maxTextLength. A leading UTF-8 byte-order mark is skipped.
+juce::String textFromUtf8 (const char* data, std::size_t size);
+
 // var::toInt without undefined behaviour: numbers beyond the 32-bit range saturate to
 // INT_MIN / INT_MAX, NaN gives 0, fractions truncate toward zero, and a string gives its
 // leading integer (saturated as well). Other values convert as var::toInt does.

@@ -23,7 +23,7 @@ constexpr int maxXmlDepth = 8;
 
 // getXmlFromBinary trusts the stored length only as far as the data reaches and would parse
 // a truncated blob. Here the whole frame must be present: header, text, terminating zero;
-// and the text must be valid UTF-8, so that no character reader can step past it.
+// and the text must be well-formed UTF-8, which the framework's String conversion needs.
 bool framingIsComplete (const void* data, int sizeInBytes, juce::uint32& xmlLength)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
@@ -42,10 +42,10 @@ bool framingIsComplete (const void* data, int sizeInBytes, juce::uint32& xmlLeng
 
     const auto* text = bytes + headerSize;
 
-    if (text[xmlLength] != 0 || std::memchr (text, 0, xmlLength) != nullptr)
+    if (text[xmlLength] != 0)
         return false;
 
-    return juce::CharPointer_UTF8::isValidString (text, static_cast<int> (xmlLength));
+    return documents::isWellFormedUtf8 (text, xmlLength);
 }
 
 // The framework's XML parser recurses once per element and understands DTDs; before it sees

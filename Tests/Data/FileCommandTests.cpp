@@ -242,6 +242,31 @@ TEST_F (FileCommandsTest, FileOfAnotherKindIsRefused)
     }
 }
 
+TEST_F (FileCommandsTest, MalformedUtf8IsRefusedAndByteOrderMarkIsSkipped)
+{
+    const auto document = documents::bankDocument (source.getBank());
+    const auto before = BankSnapshot::of (processor.getBank());
+
+    const auto malformed = folder.file ("bad.brall");
+    {
+        juce::MemoryBlock bytes (document.toRawUTF8(), document.getNumBytesAsUTF8());
+        bytes[20] = static_cast<char> (0xc1);   // a lead byte without its continuation, inside "type"
+        malformed.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    EXPECT_FALSE (processor.getFileCommands().loadAllFrom (malformed));
+    EXPECT_EQ (BankSnapshot::of (processor.getBank()), before);
+
+    const auto withMark = folder.file ("marked.brall");
+    {
+        juce::MemoryBlock bytes ("\xef\xbb\xbf", 3);   // UTF-8 byte-order mark first
+        bytes.append (document.toRawUTF8(), document.getNumBytesAsUTF8());
+        withMark.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+    EXPECT_TRUE (processor.getFileCommands().loadAllFrom (withMark));
+    deliverMessages();
+}
+
 TEST_F (FileCommandsTest, MissingFileOrFolderLoadsNothingAndTellsNobody)
 {
     HostNotifications notifications (processor);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 
 using datatest::BankSnapshot;
@@ -443,5 +444,37 @@ TEST (InstrumentDocuments, DocumentTextUsesCrLfLineBreaks)
 
     EXPECT_TRUE (datatest::hasOnlyCrLfLineBreaks (text));
     EXPECT_FALSE (datatest::hasOnlyCrLfLineBreaks ("{\r\n}\n"));
+}
+} // namespace
+
+namespace
+{
+TEST (InstrumentDocuments, TextFromBytesAdmitsOnlyWellFormedUtf8)
+{
+    const struct
+    {
+        const char* bytes;
+        bool wellFormed;
+    } cases[] = {
+        { "plain", true },
+        { "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true },   // two, three and four bytes
+        { "\xc1\x81", false },                                // overlong 'A'
+        { "\xe0\x80\xaf", false },                            // overlong '/'
+        { "\xed\xa0\x80", false },                            // surrogate
+        { "\xf4\x90\x80\x80", false },                        // beyond U+10FFFF
+        { "\xe2\x82", false },                                // truncated
+        { "\x80", false },                                    // stray continuation
+        { "\xf8\x88\x80\x80\x80", false },                    // five-byte form
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto size = std::strlen (c.bytes);
+        EXPECT_EQ (documents::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
+        EXPECT_EQ (documents::textFromUtf8 (c.bytes, size).isNotEmpty(), c.wellFormed) << c.bytes;
+    }
+
+    EXPECT_FALSE (documents::isWellFormedUtf8 ("a\0b", 3));
+    EXPECT_EQ (documents::textFromUtf8 ("\xef\xbb\xbf{}", 5), "{}");
 }
 } // namespace
