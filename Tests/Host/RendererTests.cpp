@@ -267,4 +267,63 @@ TEST_F (Renderer, DemoBankSoundsTheSameHostedAndDirect)
         EXPECT_EQ (hostedBrindle::firstMismatch (a, b), -1);
     }
 }
+// Format 0 and format 1 files with the same events, split over tracks or not, render alike;
+// format 2 (independent patterns) has no single timeline and is refused.
+TEST_F (Renderer, MidiFormatsZeroAndOneMergeTracksAndFormatTwoIsRefused)
+{
+    const auto note = [] (int number, double startTick, double endTick, juce::MidiMessageSequence& track)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, number, static_cast<juce::uint8> (90)), startTick);
+        track.addEvent (juce::MidiMessage::noteOff (1, number), endTick);
+    };
+
+    juce::MidiMessageSequence everything, tempoOnly, first, second;
+    for (auto* track : { &everything, &tempoOnly })
+    {
+        track->addEvent (juce::MidiMessage::tempoMetaEvent (400000), 0.0);
+        track->addEvent (juce::MidiMessage::tempoMetaEvent (600000), 480.0);
+    }
+    note (60, 0.0, 300.0, everything);
+    note (60, 0.0, 300.0, first);
+    note (67, 400.0, 700.0, everything);
+    note (67, 400.0, 700.0, second);
+    note (72, 800.0, 1000.0, everything);
+    note (72, 800.0, 1000.0, first);
+    everything.sort();
+
+    const auto writeFile = [this] (const juce::String& name, std::vector<const juce::MidiMessageSequence*> tracks, int format)
+    {
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (480);
+        for (const auto* track : tracks)
+            file.addTrack (*track);
+
+        const auto target = scratch.file (name);
+        juce::FileOutputStream stream (target);
+        file.writeTo (stream, format);
+        return target.getFullPathName();
+    };
+
+    const auto formatZero = writeFile ("zero.mid", { &everything }, 0);
+    const auto formatOne = writeFile ("one.mid", { &tempoOnly, &first, &second }, 1);
+    const auto formatTwo = writeFile ("two.mid", { &tempoOnly, &first, &second }, 2);
+
+    const auto renderFile = [this] (const juce::String& midi, const juce::String& wavName)
+    {
+        const auto result = render ({ "--midi", midi, "--out", scratch.file (wavName).getFullPathName(), "--tail", "0.1" });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return hostTools::readWav (scratch.file (wavName)).audio;
+    };
+
+    const auto zero = renderFile (formatZero, "zero.wav");
+    const auto one = renderFile (formatOne, "one.wav");
+    // 1000 ticks: 480 at 0.4 s per beat, then 520 at 0.6 s per beat = 1.05 s; plus the tail.
+    EXPECT_EQ (zero.getNumSamples(), 50400 + 1 + 4800);
+    EXPECT_GT (zero.getMagnitude (0, 0, zero.getNumSamples()), 0.0f);
+    EXPECT_EQ (hostedBrindle::firstMismatch (zero, one), -1);
+
+    const auto refused = render ({ "--midi", formatTwo, "--out", out() });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("format 2")) << refused.output;
+}
 } // namespace
