@@ -64,13 +64,19 @@ TEST (HostScan, FactoryDeclaresVendorSdkAndClassFlags)
     EXPECT_EQ (controllers, 1);
 }
 
-TEST_F (HostIdentity, InstanceAcceptsMidiAndHasStereoOutput)
+TEST_F (HostIdentity, InstanceAcceptsMidiWithStereoInputAndOutputBuses)
 {
     EXPECT_EQ (instance->getName(), "Brindle");
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
-    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+
+    ASSERT_EQ (instance->getBusCount (true), 1);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
 struct ExpectedParameter
@@ -143,9 +149,11 @@ TEST_F (HostIdentity, SixteenParametersInOrderThenTheBypass)
     EXPECT_EQ (plainParameters::findOn (*instance, "bypass"), nullptr);
 }
 
-TEST_F (HostIdentity, OneProgramWithoutName)
+// A single unnamed program gives a VST3 host no program list to show.
+TEST_F (HostIdentity, NoProgramListForTheSingleProgram)
 {
-    EXPECT_LE (instance->getNumPrograms(), 1);
+    EXPECT_EQ (instance->getNumPrograms(), 0);
     EXPECT_EQ (instance->getCurrentProgram(), 0);
+    EXPECT_EQ (instance->getProgramName (0), "");
 }
 } // namespace

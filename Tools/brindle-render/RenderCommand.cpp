@@ -128,7 +128,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto audio = renderer.render (*processor, options.sampleRate, song.events, numSamples, changes, progress);
     const auto renderSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    processor.reset();
+    processor = nullptr; // unloaded before the file is written, as a host closes a plug-in
 
     if (error = writeWav (options.out, audio, options.sampleRate, options.bits); error.isNotEmpty())
         return fail (error, exitFailure);
