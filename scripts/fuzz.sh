@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the fuzz tree (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# runs the document and state fuzzer for a bounded time. Exits non-zero on a crash, a
+# sanitizer report, or a refused input that changed the bank.
+#   scripts/fuzz.sh [seconds]        default 60; BRINDLE_FUZZ_BUILD overrides the tree
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BRINDLE_FUZZ_BUILD:-$root/build-fuzz}"
+seconds="${1:-60}"
+
+if ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/ 2>/dev/null | grep -q 'libclang_rt.fuzzer-x86_64'; then
+    echo "error: clang's libFuzzer runtime is missing (Debian package libclang-rt-14-dev)" >&2
+    exit 1
+fi
+
+cmake -S "$root" -B "$build" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=/usr/bin/clang \
+    -DCMAKE_CXX_COMPILER=/usr/bin/clang++ \
+    -DBRINDLE_SANITIZERS=fuzzer-no-link,address,undefined \
+    -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF \
+    -DBRINDLE_BUILD_TESTS=OFF \
+    -DBRINDLE_WERROR=OFF \
+    -DCMAKE_PROJECT_Brindle_INCLUDE="$root/Tests/Fuzz/FuzzHook.cmake" >/dev/null
+
+cmake --build "$build" -j2 --target BrindleFuzz
+
+# Work on a copy of the committed seeds: the run adds what it finds to its corpus.
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+cp "$root"/Tests/Fuzz/corpus/* "$corpus"/
+mkdir -p "$build/fuzz-artifacts"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+"$build/BrindleFuzz" "$corpus" \
+    -max_total_time="$seconds" \
+    -max_len=262144 \
+    -timeout=10 \
+    -rss_limit_mb=4096 \
+    -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-artifacts/"
