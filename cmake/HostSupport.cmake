@@ -2,10 +2,6 @@
 # bundle the way a host does: the host tests and brindle-render. It is a JUCE copy of its own, so a
 # binary links either this library or the plug-in's shared-code target Brindle, never both.
 
-# Debian's VST3 SDK lacks the VST2 headers that JUCE needs to let a VST3 stand in for a VST2
-# plug-in; without this the VST3 wrapper does not compile, and there is no bundle to host.
-target_compile_definitions(Brindle PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
-
 add_library(brindle_host_juce STATIC)
 
 target_link_libraries(brindle_host_juce

@@ -44,6 +44,9 @@ target_compile_definitions(Brindle
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=1
+        # Debian's VST3 SDK lacks the VST2 headers that JUCE needs to let a VST3 stand in for
+        # a VST2 plug-in; without this the VST3 wrapper does not compile.
+        JUCE_VST3_CAN_REPLACE_VST2=0
         # Debian's JUCE patch sets the LV2 URI from the product name unless it is defined here.
         JucePlugin_LV2URI="${BRINDLE_LV2_URI}"
         BRINDLE_WEBSITE="${BRINDLE_WEBSITE}")
