@@ -158,34 +158,22 @@ void PsgChip::advanceEnvelope (double increment, double envelopeShape) noexcept
     state.envelopeCounter -= steps;
 
     // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
-    auto remaining = remainderOf (steps, psg::envelopeCycleSteps);
+    const auto remaining = static_cast<int> (remainderOf (steps, psg::envelopeCycleSteps));
+    constexpr int levels = psg::envelopeLevelCount;
 
-    const bool sawtooth = envelopeShape == psg::shapeSawtoothFalling
-                       || envelopeShape == psg::shapeSawtoothRising;
-    constexpr int top = psg::envelopeLevelCount - 1;
-
-    auto level = state.envelopeLevel;
-    auto direction = state.envelopeDirection;
-
-    for (; remaining > 0; --remaining)
+    if (envelopeShape == psg::shapeSawtoothFalling || envelopeShape == psg::shapeSawtoothRising)
     {
-        level += direction;
-
-        if (sawtooth)
-        {
-            if (level > top)      level -= psg::envelopeLevelCount;
-            else if (level < 0)   level += psg::envelopeLevelCount;
-        }
-        else
-        {
-            // A triangle holds each end level for two steps.
-            if (level > top)      { level = top; direction = -direction; }
-            else if (level < 0)   { level = 0;   direction = -direction; }
-        }
+        // A sawtooth wraps around the 32 levels.
+        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * remaining) % levels + levels) % levels;
+        return;
     }
 
-    state.envelopeLevel = level;
-    state.envelopeDirection = direction;
+    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
+    // 0..31, rising 0..31 is phase 32..63.
+    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
+    const auto next = (phase + remaining) % psg::envelopeCycleSteps;
+    state.envelopeDirection = next < levels ? -1 : 1;
+    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
 }
 
 float PsgChip::render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept

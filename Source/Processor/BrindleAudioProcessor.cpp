@@ -8,11 +8,6 @@
 
 namespace
 {
-double load (const std::atomic<float>* value, double fallback) noexcept
-{
-    return value != nullptr ? static_cast<double> (value->load (std::memory_order_relaxed)) : fallback;
-}
-
 int truncateIndex (double value) noexcept
 {
     return std::isfinite (value) ? static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, value)) : 0;
@@ -26,22 +21,13 @@ BrindleAudioProcessor::BrindleAudioProcessor()
       bank ([this] { markTrackerDataChanged(); }),
       parameters (*this, nullptr, "Parameters", createParameterLayout())
 {
-    raw.perfectTune = parameters.getRawParameterValue (paramId::perfectTune);
-    raw.patternNoise = parameters.getRawParameterValue (paramId::patternNoise);
-    raw.envShape = parameters.getRawParameterValue (paramId::envShape);
-    raw.ratioIdx = parameters.getRawParameterValue (paramId::ratioIdx);
-    raw.noteVol = parameters.getRawParameterValue (paramId::noteVol);
-    raw.cmdType = parameters.getRawParameterValue (paramId::cmdType);
-    raw.cmdSpeed = parameters.getRawParameterValue (paramId::cmdSpeed);
-    raw.cmdSteps = parameters.getRawParameterValue (paramId::cmdSteps);
-    raw.gateOn = parameters.getRawParameterValue (paramId::gateOn);
-    raw.gateOff = parameters.getRawParameterValue (paramId::gateOff);
-    raw.smpStartStep = parameters.getRawParameterValue (paramId::smpStartStep);
-    raw.ornStartStep = parameters.getRawParameterValue (paramId::ornStartStep);
-    raw.envMode = parameters.getRawParameterValue (paramId::envMode);
-    raw.manualEnvVal = parameters.getRawParameterValue (paramId::manualEnvVal);
-    raw.sample = parameters.getRawParameterValue (paramId::sample);
-    raw.ornament = parameters.getRawParameterValue (paramId::ornament);
+    auto source = [this] (const char* id) -> const std::atomic<float>* { return parameters.getRawParameterValue (id); };
+    parameterSnapshot.bind ({ source (paramId::sample), source (paramId::ornament), source (paramId::perfectTune),
+                              source (paramId::envShape), source (paramId::envMode), source (paramId::manualEnvVal),
+                              source (paramId::ratioIdx), source (paramId::cmdType), source (paramId::cmdSpeed),
+                              source (paramId::cmdSteps), source (paramId::gateOn), source (paramId::gateOff),
+                              source (paramId::smpStartStep), source (paramId::ornStartStep),
+                              source (paramId::patternNoise), source (paramId::noteVol) });
 }
 
 BrindleAudioProcessor::~BrindleAudioProcessor() = default;
@@ -83,33 +69,18 @@ void BrindleAudioProcessor::setCurrentProgram (int) {}
 const juce::String BrindleAudioProcessor::getProgramName (int) { return {}; }
 void BrindleAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-EngineParameters BrindleAudioProcessor::readParameters() const noexcept
-{
-    EngineParameters p;
-    p.sample = load (raw.sample, p.sample);
-    p.ornament = load (raw.ornament, p.ornament);
-    p.perfectTune = load (raw.perfectTune, p.perfectTune);
-    p.envShape = load (raw.envShape, p.envShape);
-    p.envMode = load (raw.envMode, p.envMode);
-    p.manualEnvVal = load (raw.manualEnvVal, p.manualEnvVal);
-    p.ratioIdx = load (raw.ratioIdx, p.ratioIdx);
-    p.cmdType = load (raw.cmdType, p.cmdType);
-    p.cmdSpeed = load (raw.cmdSpeed, p.cmdSpeed);
-    p.cmdSteps = load (raw.cmdSteps, p.cmdSteps);
-    p.gateOn = load (raw.gateOn, p.gateOn);
-    p.gateOff = load (raw.gateOff, p.gateOff);
-    p.smpStartStep = load (raw.smpStartStep, p.smpStartStep);
-    p.ornStartStep = load (raw.ornStartStep, p.ornStartStep);
-    p.patternNoise = load (raw.patternNoise, p.patternNoise);
-    p.noteVol = load (raw.noteVol, p.noteVol);
-    return p;
-}
-
 float BrindleAudioProcessor::renderSample (double frequency, double gate, bool trigger, int sampleIndex,
                                            int ornamentIndex) noexcept
 {
-    return sequencer.renderSample (readParameters(), frequency, gate, trigger, sampleIndex, ornamentIndex,
-                                   sampleRateHz);
+    const auto changed = parameterSnapshot.refresh();
+    return renderWithSnapshot (changed, frequency, gate, trigger, sampleIndex, ornamentIndex);
+}
+
+float BrindleAudioProcessor::renderWithSnapshot (bool parametersChanged, double frequency, double gate, bool trigger,
+                                                 int sampleIndex, int ornamentIndex) noexcept
+{
+    return sequencer.renderSample (parameterSnapshot.values(), ! parametersChanged, frequency, gate, trigger,
+                                   sampleIndex, ornamentIndex, sampleRateHz);
 }
 
 void BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
@@ -144,16 +115,24 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     while (event != end && (*event).samplePosition < 0)
         ++event;
 
+    int sampleIndex = 0, ornamentIndex = 0;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto sample = load (raw.sample, 1.0);
-        const auto sampleIndex = juce::jlimit (0, 15, truncateIndex (sample) - 1);
-        const auto ornamentIndex = truncateIndex (load (raw.ornament, 0.0));
+        // Every parameter is read afresh for every output sample.
+        const auto parametersChanged = parameterSnapshot.refresh();
+        if (parametersChanged || i == 0)
+        {
+            const auto& values = parameterSnapshot.values();
+            sampleIndex = juce::jlimit (0, 15, truncateIndex (values.sample) - 1);
+            ornamentIndex = truncateIndex (values.ornament);
+        }
 
         bool trigger = false;
         handleMidiAt (event, end, i, trigger);
 
-        const auto value = renderSample (noteInput.frequency(), noteInput.gate(), trigger, sampleIndex, ornamentIndex);
+        const auto value = renderWithSnapshot (parametersChanged, noteInput.frequency(), noteInput.gate(), trigger,
+                                               sampleIndex, ornamentIndex);
 
         if (left != nullptr)  left[i] = value;
         if (right != nullptr) right[i] = value;

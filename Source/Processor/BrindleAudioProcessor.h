@@ -5,6 +5,7 @@
 #include "EngineParameters.h"
 #include "InstrumentSequencer.h"
 #include "NoteInput.h"
+#include "ParameterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,33 +64,15 @@ public:
     std::atomic<int> currentSampleStep { -1 };
 
 private:
-    // The parameter values for one output sample, loaded from the raw-value atomics.
-    EngineParameters readParameters() const noexcept;
+    float renderWithSnapshot (bool parametersChanged, double frequency, double gate, bool trigger,
+                              int sampleIndex, int ornamentIndex) noexcept;
     void handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
                        bool& trigger) noexcept;
 
     InstrumentBank bank;
 
-    struct RawParameters
-    {
-        std::atomic<float>* perfectTune = nullptr;
-        std::atomic<float>* patternNoise = nullptr;
-        std::atomic<float>* envShape = nullptr;
-        std::atomic<float>* ratioIdx = nullptr;
-        std::atomic<float>* noteVol = nullptr;
-        std::atomic<float>* cmdType = nullptr;
-        std::atomic<float>* cmdSpeed = nullptr;
-        std::atomic<float>* cmdSteps = nullptr;
-        std::atomic<float>* gateOn = nullptr;
-        std::atomic<float>* gateOff = nullptr;
-        std::atomic<float>* smpStartStep = nullptr;
-        std::atomic<float>* ornStartStep = nullptr;
-        std::atomic<float>* envMode = nullptr;
-        std::atomic<float>* manualEnvVal = nullptr;
-        std::atomic<float>* sample = nullptr;
-        std::atomic<float>* ornament = nullptr;
-    };
-    RawParameters raw;
+    // The cached raw-value pointer of every parameter, and their values for this sample.
+    ParameterSnapshot parameterSnapshot;
 
     juce::AudioProcessorValueTreeState parameters;
 

@@ -103,14 +103,26 @@ bool InstrumentSequencer::RawStep::operator== (const RawStep& other) const noexc
     return true;
 }
 
-InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (int sampleIndex, int ornamentIndex) const noexcept
+InstrumentSequencer::StepLocation InstrumentSequencer::locateStep (int sampleIndex, int ornamentIndex) const noexcept
 {
-    const auto s = static_cast<std::size_t> (sampleIndex);
-    const auto n = stepIndex (state.samplePosition);
+    StepLocation location;
+    location.sample = static_cast<std::size_t> (sampleIndex);
+    location.step = stepIndex (state.samplePosition);
+    location.hasOrnament = isOrnamentSlot (ornamentIndex);
+    if (location.hasOrnament)
+    {
+        location.ornamentSlot = static_cast<std::size_t> (ornamentIndex);
+        location.ornamentStep = stepIndex (state.ornamentPosition);
+    }
+    return location;
+}
+
+InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepLocation& at) const noexcept
+{
+    const auto s = at.sample;
+    const auto n = at.step;
     const auto& operations = bank.opsData[s][n];
-    const auto ornament = isOrnamentSlot (ornamentIndex)
-                            ? bank.ornData[static_cast<std::size_t> (ornamentIndex)][stepIndex (state.ornamentPosition)].get()
-                            : 0;
+
     RawStep raw {};
     raw.values[RawStep::volume] = bank.envData[s][n];
     raw.values[RawStep::noise] = bank.noiseData[s][n];
@@ -121,11 +133,13 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (int sampleIndex, 
     raw.values[RawStep::opsVolume] = operations[bank::opsVol];
     raw.values[RawStep::opsTone] = operations[bank::opsTone];
     raw.values[RawStep::opsEnvelope] = operations[bank::opsEnv];
-    raw.values[RawStep::ornamentOffset] = ornament;
+    raw.values[RawStep::ornamentOffset] = at.hasOrnament ? bank.ornData[at.ornamentSlot][at.ornamentStep].get() : 0;
     return raw;
 }
 
-static bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
+namespace
+{
+bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
 {
     return a.sample == b.sample && a.ornament == b.ornament && a.perfectTune == b.perfectTune
         && a.envShape == b.envShape && a.envMode == b.envMode && a.manualEnvVal == b.manualEnvVal
@@ -134,22 +148,29 @@ static bool sameParameters (const EngineParameters& a, const EngineParameters& b
         && a.smpStartStep == b.smpStartStep && a.ornStartStep == b.ornStartStep
         && a.patternNoise == b.patternNoise && a.noteVol == b.noteVol;
 }
+} // namespace
 
-bool InstrumentSequencer::canReuseRegisters (const EngineParameters& parameters, double frequency, double gate,
-                                             bool trigger, int sampleIndex, int ornamentIndex, double samplesPerTick,
-                                             RawStep& step) const noexcept
+bool InstrumentSequencer::canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
+                                             int sampleIndex, int ornamentIndex, double samplesPerTick) const noexcept
 {
-    if (! registersValid || trigger || gate != state.lastGate || frequency != state.lastFrequency
-        || sampleIndex != lastSampleIndex || ornamentIndex != lastOrnamentIndex
-        || state.tickCounter + 1.0 >= samplesPerTick || ! sameParameters (parameters, lastParameters))
-        return false;
-
-    step = readRawStep (sampleIndex, ornamentIndex);
-    return step == lastStep;
+    // Between ticks the positions and accumulators hold still; with the same inputs and the
+    // same step values the register pass would give the same registers.
+    return registersValid && parametersUnchanged && ! trigger && gate == state.lastGate
+        && frequency == state.lastFrequency && sampleIndex == lastSampleIndex && ornamentIndex == lastOrnamentIndex
+        && state.tickCounter + 1.0 < samplesPerTick
+        && readRawStep (lastLocation) == lastStep;
 }
 
 float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
                                          bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
+{
+    return renderSample (parameters, sameParameters (parameters, lastParameters), frequency, gate, trigger,
+                         sampleIndex, ornamentIndex, sampleRateHz);
+}
+
+float InstrumentSequencer::renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency,
+                                         double gate, bool trigger, int sampleIndex, int ornamentIndex,
+                                         double sampleRateHz) noexcept
 {
     bank.currentSample.store (truncateToInt (parameters.sample) - 1, std::memory_order_relaxed);
     bank.currentOrnament.store (truncateToInt (parameters.ornament), std::memory_order_relaxed);
@@ -157,10 +178,8 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, dou
     sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
     const auto samplesPerTick = sampleRateHz / ticksPerSecond;
 
-    RawStep unchangedStep {};
-    if (canReuseRegisters (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, samplesPerTick, unchangedStep))
+    if (canReuseRegisters (parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex, samplesPerTick))
     {
-        // Nothing that feeds the registers changed and no tick falls on this sample.
         state.tickCounter += 1.0;
         return chip.render (registers, gate, sampleRateHz);
     }
@@ -179,7 +198,8 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, dou
     state.lastGate = gate;
     state.lastFrequency = frequency;
 
-    const auto rawStep = readRawStep (sampleIndex, ornamentIndex);
+    const auto location = locateStep (sampleIndex, ornamentIndex);
+    const auto rawStep = readRawStep (location);
     const auto step = stepValues (rawStep, controls.globalNoise);
 
     // The tick runs on the host's sample clock, whatever the tempo or transport.
@@ -201,6 +221,7 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, dou
     lastParameters = parameters;
     lastSampleIndex = sampleIndex;
     lastOrnamentIndex = ornamentIndex;
+    lastLocation = location;
     lastStep = rawStep;
     registersValid = ! ticked;
 

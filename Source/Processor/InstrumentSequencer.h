@@ -27,6 +27,11 @@ public:
     float renderSample (const EngineParameters& parameters, double frequency, double gate, bool trigger,
                         int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
 
+    // The same, for a caller that already knows whether the parameters are those of the
+    // previous sample.
+    float renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
+                        bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+
     // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
     struct State
     {
@@ -95,13 +100,21 @@ private:
         int values[numFields];
         bool operator== (const RawStep& other) const noexcept;
     };
-    RawStep readRawStep (int sampleIndex, int ornamentIndex) const noexcept;
+    // Where the current step lives in the bank; fixed between ticks.
+    struct StepLocation
+    {
+        std::size_t sample = 0, step = 0, ornamentSlot = 0, ornamentStep = 0;
+        bool hasOrnament = false;
+    };
+    StepLocation locateStep (int sampleIndex, int ornamentIndex) const noexcept;
+    RawStep readRawStep (const StepLocation& location) const noexcept;
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
-    bool canReuseRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
-                            int sampleIndex, int ornamentIndex, double samplesPerTick, RawStep& step) const noexcept;
+    bool canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
+                            int sampleIndex, int ornamentIndex, double samplesPerTick) const noexcept;
 
     EngineParameters lastParameters;
     RawStep lastStep {};
+    StepLocation lastLocation;
     int lastSampleIndex = -1;
     int lastOrnamentIndex = -1;
     bool registersValid = false;

@@ -271,3 +271,48 @@ TEST (Chip, RestartKeepsTonePhaseUnlessFull)
     EXPECT_EQ (chip.getState().envelopeLevel, 0);
     EXPECT_EQ (chip.getState().envelopeDirection, 1);
 }
+
+TEST (Chip, ManyEnvelopeStepsPerSampleMatchTheStepByStepRule)
+{
+    // Reference: one step at a time, as the hardware counts.
+    auto stepOnce = [] (int& level, int& direction, bool sawtooth) {
+        level += direction;
+        if (sawtooth)
+        {
+            if (level > 31) level -= 32;
+            if (level < 0)  level += 32;
+        }
+        else if (level > 31 || level < 0)
+        {
+            level = level > 31 ? 31 : 0;
+            direction = -direction;
+        }
+    };
+
+    for (double shape : { 0.0, 1.0, 2.0, 3.0, 4.0 })
+    {
+        for (double stepsPerSample : { 4.0, 31.0, 63.0, 64.0, 65.0, 127.0, 1000.0 })
+        {
+            PsgChip chip;
+            PsgRegisters r;
+            r.envelopeShape = shape;
+            r.envelopePeriod = 1.0 / stepsPerSample;
+            chip.render (r, 1.0, psg::clockStepsPerSecond); // shape change, then the first steps
+
+            int level = shape >= 2.0 ? 0 : 31;
+            int direction = shape >= 2.0 ? 1 : -1;
+            const bool sawtooth = shape == 0.0 || shape == 2.0;
+            for (int i = 0; i < static_cast<int> (stepsPerSample); ++i)
+                stepOnce (level, direction, sawtooth);
+
+            for (int sample = 0; sample < 50; ++sample)
+            {
+                ASSERT_EQ (chip.getState().envelopeLevel, level) << "shape " << shape << ", " << stepsPerSample << " steps, sample " << sample;
+                ASSERT_EQ (chip.getState().envelopeDirection, direction) << "shape " << shape;
+                chip.render (r, 1.0, psg::clockStepsPerSecond);
+                for (int i = 0; i < static_cast<int> (stepsPerSample); ++i)
+                    stepOnce (level, direction, sawtooth);
+            }
+        }
+    }
+}
