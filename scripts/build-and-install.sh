@@ -29,6 +29,6 @@ if [ -n "$renderer" ] && [ -f "$root/examples/demo.mid" ] && [ -f "$root/example
     echo
     echo "Rendering the demo through $artefacts/VST3/Brindle.vst3:"
     "$renderer" --plugin "$artefacts/VST3/Brindle.vst3" --midi "$root/examples/demo.mid" \
-        --bank "$root/examples/demo.brall" --out "$root/demo.wav"
+        --bank "$root/examples/demo.brall" --set sample=1 --set ornament=1 --out "$root/demo.wav"
     echo "  $root/demo.wav"
 fi
