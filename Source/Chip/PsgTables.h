@@ -24,13 +24,10 @@ constexpr int noiseRegisterModulus = 1 << 17;
 constexpr int noiseRegisterSeed = 65535;
 constexpr int noiseSequenceLength = 104039; // clocks before the register returns to the seed
 
-// Envelope shape codes as the envShape parameter numbers them.
-enum EnvelopeShape
-{
-    shapeSawtoothFalling = 0, // "8"
-    shapeTriangleFalling = 1, // "A"
-    shapeSawtoothRising = 2,  // "C"
-    shapeTriangleRising = 3,  // "E"
-    shapeFixedVolume = 4      // "F": the envelope never drives the output
-};
+// Envelope shape codes as the envShape parameter numbers them (compared with its value).
+constexpr double shapeSawtoothFalling = 0.0; // "8"
+constexpr double shapeTriangleFalling = 1.0; // "A"
+constexpr double shapeSawtoothRising = 2.0;  // "C"
+constexpr double shapeTriangleRising = 3.0;  // "E"
+constexpr double shapeFixedVolume = 4.0;     // "F": the envelope never drives the output
 } // namespace psg
