@@ -163,7 +163,9 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     const auto geo = geometry();
     const auto x = event.position.x;
     const auto y = event.position.y;
-    if (! geo.inStepArea (x))
+
+    // While the reset question is shown it takes every press, double-clicks included.
+    if (confirmAction != 0 || ! geo.inStepArea (x))
         return;
 
     auto& bank = processor.getBank();

@@ -103,8 +103,11 @@ TEST_F (GridToolbar, QuestionTakesEveryPressOutsideItsButtons)
     click ({ columnCentre (2), GridGeometry::barTop });            // on the bars under the veil
     click ({ 12.0f, static_cast<float> (gridHeight) - 10.0f });    // on the view strip
     click (grid.getToggleArea().getCentre());
+    bank.valData[0][1] = 50;
+    doubleClick (offsetCell (1));                                  // on an offset cell under the veil
 
     EXPECT_EQ (grid.getConfirmAction(), 2);
+    EXPECT_EQ (bank.valData[0][1], 50);
     EXPECT_EQ (bank.envData[0][2], 0);
     EXPECT_EQ (grid.getView(), 0);
     EXPECT_FALSE (grid.isFileSetShown());
