@@ -19,10 +19,15 @@ function(brindle_add_unit_tests name)
     add_executable(${name} ${ARGN} "${BRINDLE_TEST_ROOT}/Support/TestMain.cpp")
     brindle_borrow_plugin_settings(${name})
     target_link_libraries(${name} PRIVATE Brindle GTest::gtest brindle_warnings)
+    # Tests that go through the system clipboard must not run at the same time as each other.
+    set(lock "")
+    if(name STREQUAL "DataTests" OR name STREQUAL "GridTests")
+        set(lock RESOURCE_LOCK system_clipboard)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "unit;${name}" TIMEOUT 600)
+        PROPERTIES LABELS "unit" TIMEOUT 600 ${lock})
 endfunction()
 
 file(GLOB BRINDLE_TEST_DIRS LIST_DIRECTORIES true "${BRINDLE_TEST_ROOT}/*")

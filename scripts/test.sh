@@ -6,6 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 started=$SECONDS
+# Paths relative to the checkout, so that another clone reuses the compiler cache.
+export CCACHE_BASEDIR="$root"
 
 section() { echo; echo "=== $* ($((SECONDS - started)) s)"; }
 
