@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -357,10 +358,11 @@ TEST (Sequencer, ExtremeBankValuesPlayWithoutNonFiniteOutput)
     for (int round = 0; round < 4; ++round)
     {
         const auto big = extremes[round];
+        const auto opposite = big == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -big;
         for (std::size_t n = 0; n < bank::numSteps; ++n)
         {
             bank.envData[0][n] = big;
-            bank.noiseData[0][n] = -big;
+            bank.noiseData[0][n] = opposite;
             bank.valData[0][n] = big;
             bank.opsData[0][n][bank::opsVol] = big;
             bank.opsData[0][n][bank::opsTone] = 1;
@@ -368,8 +370,8 @@ TEST (Sequencer, ExtremeBankValuesPlayWithoutNonFiniteOutput)
             bank.ornData[1][n] = big;
         }
         bank.sampleLoopStart[0] = big;
-        bank.sampleLoopEnd[0] = -big;
-        bank.ornamentLoopStart[1] = -big;
+        bank.sampleLoopEnd[0] = opposite;
+        bank.ornamentLoopStart[1] = opposite;
         bank.ornamentLoopEnd[1] = big;
         engine_test::setParameter (processor, paramId::ornament, 1);
         engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (round * 2 + 1));
