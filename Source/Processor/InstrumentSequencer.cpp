@@ -77,6 +77,7 @@ void InstrumentSequencer::reset() noexcept
     state = State {};
     chip.reset();
     registersValid = false;
+    tickRateFor = -1.0;
 }
 
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
@@ -151,7 +152,7 @@ bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexc
 } // namespace
 
 bool InstrumentSequencer::canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
-                                             int sampleIndex, int ornamentIndex, double samplesPerTick) const noexcept
+                                             int sampleIndex, int ornamentIndex) const noexcept
 {
     // Between ticks the positions and accumulators hold still; with the same inputs and the
     // same step values the register pass would give the same registers.
@@ -172,13 +173,24 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
                                          double gate, bool trigger, int sampleIndex, int ornamentIndex,
                                          double sampleRateHz) noexcept
 {
-    bank.currentSample.store (truncateToInt (parameters.sample) - 1, std::memory_order_relaxed);
-    bank.currentOrnament.store (truncateToInt (parameters.ornament), std::memory_order_relaxed);
+    if (! parametersUnchanged || ! registersValid)
+    {
+        publishedSample = truncateToInt (parameters.sample) - 1;
+        publishedOrnament = truncateToInt (parameters.ornament);
+    }
+
+    // Stored on every sample: the editor may have written its own choice in between.
+    bank.currentSample.store (publishedSample, std::memory_order_relaxed);
+    bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
 
     sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
-    const auto samplesPerTick = sampleRateHz / ticksPerSecond;
+    if (sampleRateHz != tickRateFor)
+    {
+        tickRateFor = sampleRateHz;
+        samplesPerTick = sampleRateHz / ticksPerSecond;
+    }
 
-    if (canReuseRegisters (parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex, samplesPerTick))
+    if (canReuseRegisters (parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex))
     {
         state.tickCounter += 1.0;
         return chip.render (registers, gate, sampleRateHz);

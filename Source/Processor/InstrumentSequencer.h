@@ -110,7 +110,7 @@ private:
     RawStep readRawStep (const StepLocation& location) const noexcept;
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
     bool canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
-                            int sampleIndex, int ornamentIndex, double samplesPerTick) const noexcept;
+                            int sampleIndex, int ornamentIndex) const noexcept;
 
     EngineParameters lastParameters;
     RawStep lastStep {};
@@ -118,6 +118,12 @@ private:
     int lastSampleIndex = -1;
     int lastOrnamentIndex = -1;
     bool registersValid = false;
+
+    // Derived from the parameters and the rate only when those change.
+    int publishedSample = 0;
+    int publishedOrnament = 0;
+    double tickRateFor = -1.0;
+    double samplesPerTick = 882.0;
 
     // The base periods only change with the note and four parameters: spare the division.
     struct TuningCache
