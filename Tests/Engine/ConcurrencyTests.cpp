@@ -1,3 +1,4 @@
+#include "Data/InstrumentDocuments.h"
 #include "Support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,17 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
         done = true;
     });
 
+    // Two sample documents to paste in turn, as the clipboard and file loads do.
+    InstrumentBank source;
+    for (std::size_t n = 0; n < bank::numSteps; ++n)
+    {
+        source.envData[2][n] = static_cast<int> (15 - n % 16);
+        source.noiseData[2][n] = static_cast<int> (n % 32);
+        source.opsData[2][n][bank::opsEnv] = 1;
+    }
+    source.sampleLoopEnd[2] = 63;
+    const juce::String pastes[] = { documents::sampleDocument (source, 2), documents::sampleDocument (source, 3) };
+
     int round = 0;
     while (! done)
     {
@@ -48,6 +60,9 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
         }
         bank.sampleLoopStart[slot] = 0;
         bank.sampleLoopEnd[slot] = value;
+
+        // A whole-sample paste through the document reader.
+        EXPECT_TRUE (documents::readSampleDocument (bank, pastes[round % 2], static_cast<int> (slot)));
 
         // Host automation from this thread too.
         engine_test::setParameter (processor, paramId::ornament, static_cast<float> (round % 3));
