@@ -2,7 +2,8 @@
 # Builds the fuzz tree (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs the document and state fuzzer for a bounded time. Exits non-zero on a crash, a
 # sanitizer report, or a refused input that changed the bank.
-#   scripts/fuzz.sh [seconds]        default 60; BRINDLE_FUZZ_BUILD overrides the tree
+#   scripts/fuzz.sh [seconds]        default 60; BRINDLE_FUZZ_BUILD overrides the tree,
+#                                    BRINDLE_FUZZ_SEED the random seed (fixed, so a run can be replayed)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,6 +38,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 "$build/BrindleFuzz" "$corpus" \
     -max_total_time="$seconds" \
+    -seed="${BRINDLE_FUZZ_SEED:-20261212}" \
     -max_len=262144 \
     -timeout=10 \
     -rss_limit_mb=4096 \
