@@ -49,14 +49,8 @@ public:
                 case Expect::valueOrClose:
                     if (c == ']')
                     {
-                        if (! close())
-                            return false;
-
-                        if (depth == 0)
-                            return finished();
-
-                        expect = Expect::commaOrClose;
-                        break;
+                        expect = Expect::commaOrClose; // an empty array closes there
+                        continue;
                     }
                     [[fallthrough]];
 
@@ -81,14 +75,8 @@ public:
                 case Expect::keyOrClose:
                     if (c == '}')
                     {
-                        if (! close())
-                            return false;
-
-                        if (depth == 0)
-                            return finished();
-
-                        expect = Expect::commaOrClose;
-                        break;
+                        expect = Expect::commaOrClose; // an empty object closes there
+                        continue;
                     }
                     [[fallthrough]];
 
