@@ -1,6 +1,7 @@
 #include "Data/Clipboard.h"
 #include "Data/InstrumentDocuments.h"
 #include "Processor/BrindleAudioProcessor.h"
+#include "Support/ProcessorTestHelpers.h"
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -8,40 +9,11 @@
 #include <cstdlib>
 
 using datatest::BankSnapshot;
+using test_support::clipboardAvailable;
+using test_support::HostNotifications;
 
 namespace
 {
-// The system clipboard needs an X display on Linux (the test command runs these under
-// xvfb-run); without one the tests are skipped rather than failed.
-bool clipboardAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-
-    if (display == nullptr || *display == 0)
-        return false;
-
-    const auto probe = "clipboard probe " + juce::String (juce::Time::getHighResolutionTicks());
-    juce::SystemClipboard::copyTextToClipboard (probe);
-    return juce::SystemClipboard::getTextFromClipboard() == probe;
-}
-
-struct HostNotifications : juce::AudioProcessorListener
-{
-    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostNotifications() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    int count = 0;
-};
-
 struct ClipboardTest : ::testing::Test
 {
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "Data/FileCommands.h"
 #include "Data/InstrumentDocuments.h"
 #include "Processor/BrindleAudioProcessor.h"
+#include "Support/ProcessorTestHelpers.h"
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,7 @@ void deliverMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 }
 
-// Counts the host notifications that say the state outside the parameters changed.
-struct HostNotifications : juce::AudioProcessorListener
-{
-    explicit HostNotifications (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostNotifications() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    int count = 0;
-};
+using test_support::HostNotifications;
 
 // Plays the user's part in the chooser: records what was asked and answers later.
 struct ScriptedChooser

@@ -2,6 +2,7 @@
 #include "Data/PluginState.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Processor/Parameters.h"
+#include "Support/ProcessorTestHelpers.h"
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +34,6 @@ float parameterValue (BrindleAudioProcessor& processor, const char* id)
 {
     return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
-
-// Counts the host notifications that say the state outside the parameters changed.
-struct HostNotifications : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    int count = 0;
-};
 
 // The same framing the framework writes, around any XML text.
 juce::MemoryBlock framed (const juce::String& xml)
@@ -116,12 +103,10 @@ TEST (PluginState, RestoreDoesNotTellTheHostTheStateChanged)
 {
     BrindleAudioProcessor source, target;
     const auto block = stateOf (source);
-    HostNotifications notifications;
-    target.addListener (&notifications);
+    test_support::HostNotifications notifications (target);
 
     target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
-    target.removeListener (&notifications);
     EXPECT_EQ (notifications.count, 0);
 }
 

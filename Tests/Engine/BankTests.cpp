@@ -1,3 +1,4 @@
+#include "Support/ProcessorTestHelpers.h"
 #include "Support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,6 @@ struct TreeListener : juce::ValueTree::Listener
     {
         if (property == juce::Identifier ("trackerDataVersion"))
             ++changes;
-    }
-};
-
-// Counts the host notifications that say the non-parameter state changed.
-struct HostListener : juce::AudioProcessorListener
-{
-    int stateChanges = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++stateChanges;
     }
 };
 } // namespace
@@ -124,13 +113,12 @@ TEST (Bank, OrnamentZeroIsNeverReset)
         bank.ornamentLoopEnd[o] = 3;
     }
 
-    HostListener host;
-    processor.addListener (&host);
+    test_support::HostNotifications host (processor);
 
     bank.currentOrnament = 0;
     bank.resetOrnament();
     EXPECT_EQ (bank.ornData[0][10].get(), 12);
-    EXPECT_EQ (host.stateChanges, 1) << "the reset still marks the data changed";
+    EXPECT_EQ (host.count, 1) << "the reset still marks the data changed";
 
     bank.currentOrnament = 4;
     bank.resetOrnament();
@@ -143,22 +131,20 @@ TEST (Bank, OrnamentZeroIsNeverReset)
     for (std::size_t o = 1; o < bank::numOrnaments; ++o)
         EXPECT_EQ (bank.ornData[o][10].get(), 0) << o;
 
-    EXPECT_EQ (host.stateChanges, 3);
-    processor.removeListener (&host);
+    EXPECT_EQ (host.count, 3);
 }
 
 TEST (Bank, MarkingChangesStampsTheTreeOnceAMillisecondAndTellsTheHostEveryTime)
 {
     BrindleAudioProcessor processor;
     TreeListener tree;
-    HostListener host;
+    test_support::HostNotifications host (processor);
     processor.getValueTreeState().state.addListener (&tree);
-    processor.addListener (&host);
 
     // Two calls within one millisecond (retried until they land in the same one).
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        tree.changes = host.stateChanges = 0;
+        tree.changes = host.count = 0;
         const auto before = juce::Time::getMillisecondCounter();
         processor.markTrackerDataChanged();
         processor.markTrackerDataChanged();
@@ -167,13 +153,12 @@ TEST (Bank, MarkingChangesStampsTheTreeOnceAMillisecondAndTellsTheHostEveryTime)
     }
 
     EXPECT_LE (tree.changes, 1);
-    EXPECT_EQ (host.stateChanges, 2);
+    EXPECT_EQ (host.count, 2);
 
     const auto stamped = processor.getValueTreeState().state.getProperty ("trackerDataVersion");
     EXPECT_TRUE (stamped.isInt64());
     EXPECT_NEAR (static_cast<double> (static_cast<juce::int64> (stamped)),
                  static_cast<double> (juce::Time::getMillisecondCounter()), 1000.0);
 
-    processor.removeListener (&host);
     processor.getValueTreeState().state.removeListener (&tree);
 }

@@ -1,4 +1,5 @@
 #include "GridTestHelpers.h"
+#include "Support/ProcessorTestHelpers.h"
 
 #include "Grid/GridPainter.h"
 
@@ -274,18 +275,7 @@ TEST_F (GridToolbar, RenamingDoesNotMarkTheDataChanged)
     EXPECT_EQ (state.getProperty ("trackerDataVersion"), before);
 }
 
-// The system clipboard needs an X display on Linux (the test command provides one through
-// xvfb-run); without one the clipboard round trips are skipped rather than failed.
-static bool clipboardAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-    if (display == nullptr || *display == 0)
-        return false;
-
-    const auto probe = "grid clipboard probe " + juce::String (juce::Time::getHighResolutionTicks());
-    juce::SystemClipboard::copyTextToClipboard (probe);
-    return juce::SystemClipboard::getTextFromClipboard() == probe;
-}
+using test_support::clipboardAvailable;
 
 TEST_F (GridToolbar, CopyThenPasteIntoAnotherSampleCopiesIt)
 {
