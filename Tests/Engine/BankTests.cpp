@@ -152,7 +152,7 @@ TEST (Bank, MarkingChangesStampsTheTreeOnceAMillisecondAndTellsTheHostEveryTime)
             break;
     }
 
-    EXPECT_LE (tree.changes, 1);
+    EXPECT_EQ (tree.changes, 1) << "the first mark must reach tree listeners, the second must not";
     EXPECT_EQ (host.count, 2);
 
     const auto stamped = processor.getValueTreeState().state.getProperty ("trackerDataVersion");
