@@ -14,27 +14,21 @@ constexpr double maximumIncrement = 1152921504606846976.0; // 2^60
 
 constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
 
-bool isOdd (double wholeNumber) noexcept
+// Takes the whole steps out of a counter that has reached 1 or more and returns how many
+// there were, reduced modulo `cycle` (exact at any size: beyond 2^53 through fmod).
+template <std::int64_t cycle>
+std::int64_t takeWholeSteps (double& counter) noexcept
 {
-    if (wholeNumber < exactIntegerLimit)
-        return (static_cast<std::int64_t> (wholeNumber) & 1) != 0;
-    return std::fmod (wholeNumber, 2.0) != 0.0;
-}
+    if (counter < exactIntegerLimit)
+    {
+        const auto whole = static_cast<std::int64_t> (counter);
+        counter -= static_cast<double> (whole);
+        return whole < cycle ? whole : whole % cycle;
+    }
 
-// floor() of the counters, which are nearly always small non-negative numbers.
-double wholePart (double value) noexcept
-{
-    if (value >= 0.0 && value < exactIntegerLimit)
-        return static_cast<double> (static_cast<std::int64_t> (value));
-    return std::floor (value);
-}
-
-// wholeNumber mod divisor for a non-negative whole number, without fmod on the common path.
-std::int64_t remainderOf (double wholeNumber, std::int64_t divisor) noexcept
-{
-    if (wholeNumber < exactIntegerLimit)
-        return static_cast<std::int64_t> (wholeNumber) % divisor;
-    return static_cast<std::int64_t> (std::fmod (wholeNumber, static_cast<double> (divisor)));
+    const auto whole = std::floor (counter);
+    counter -= whole;
+    return static_cast<std::int64_t> (std::fmod (whole, static_cast<double> (cycle)));
 }
 } // namespace
 
@@ -71,12 +65,6 @@ void PsgChip::restart (bool fullTrigger, double envelopeShape) noexcept
     state.envelopeDirection = startsRising ? 1 : -1;
 }
 
-std::uint32_t PsgChip::clockNoiseRegister (std::uint32_t value) noexcept
-{
-    const auto feedback = ((value >> 13) ^ (value >> 16)) & 1u;
-    return (2u * value + 1u + (feedback == 0 ? 1u : 0u)) % static_cast<std::uint32_t> (psg::noiseRegisterModulus);
-}
-
 double PsgChip::stepIncrement (CachedRate& cache, double period, double sampleRateHz) noexcept
 {
     if (period != cache.period || sampleRateHz != cache.sampleRateHz)
@@ -93,15 +81,9 @@ void PsgChip::advanceTone (double increment) noexcept
 {
     state.toneCounter += increment;
 
-    if (state.toneCounter >= 1.0)
-    {
-        const auto steps = wholePart (state.toneCounter);
-        state.toneCounter -= steps;
-
-        // Several toggles within one output sample collapse to their parity.
-        if (isOdd (steps))
-            state.toneOutput = 1 - state.toneOutput;
-    }
+    // Several toggles within one output sample collapse to their parity.
+    if (state.toneCounter >= 1.0 && takeWholeSteps<2> (state.toneCounter) != 0)
+        state.toneOutput = 1 - state.toneOutput;
 }
 
 void PsgChip::advanceNoise (double increment) noexcept
@@ -111,19 +93,16 @@ void PsgChip::advanceNoise (double increment) noexcept
     if (state.noiseCounter < 1.0)
         return;
 
-    const auto steps = wholePart (state.noiseCounter);
-    state.noiseCounter -= steps;
-
     // The register runs on a cycle of 104039 states, so only the remainder of the clock
     // count matters; this bounds the work per sample at any rate.
-    const auto clocks = remainderOf (steps, psg::noiseSequenceLength);
+    const auto clocks = takeWholeSteps<psg::noiseSequenceLength> (state.noiseCounter);
 
     auto value = state.noiseShiftRegister;
     for (std::int64_t i = 0; i < clocks; ++i)
-        value = clockNoiseRegister (value);
+        value = clockUnmasked (value);
 
-    state.noiseShiftRegister = value;
-    state.noiseOutput = static_cast<int> ((value >> 16) & 1u);
+    state.noiseShiftRegister = value & noiseRegisterMask;
+    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
 }
 
 void PsgChip::followShapeChange (double envelopeShape) noexcept
@@ -154,11 +133,8 @@ void PsgChip::advanceEnvelope (double increment, double envelopeShape) noexcept
     if (state.envelopeCounter < 1.0)
         return;
 
-    const auto steps = wholePart (state.envelopeCounter);
-    state.envelopeCounter -= steps;
-
     // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
-    const auto remaining = static_cast<int> (remainderOf (steps, psg::envelopeCycleSteps));
+    const auto remaining = static_cast<int> (takeWholeSteps<psg::envelopeCycleSteps> (state.envelopeCounter));
     constexpr int levels = psg::envelopeLevelCount;
 
     if (envelopeShape == psg::shapeSawtoothFalling || envelopeShape == psg::shapeSawtoothRising)
@@ -176,38 +152,42 @@ void PsgChip::advanceEnvelope (double increment, double envelopeShape) noexcept
     state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
 }
 
-float PsgChip::render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept
+void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept
 {
-    const auto toneIncrement = stepIncrement (toneRate, registers.tonePeriod, sampleRateHz);
+    mixer.toneIncrement = stepIncrement (toneRate, registers.tonePeriod, sampleRateHz);
     // The noise period counts double; period 0 behaves as one half.
-    const auto noiseIncrement = stepIncrement (noiseRate, std::max (2.0 * registers.noisePeriod, 1.0), sampleRateHz);
-    const auto envelopeIncrement = stepIncrement (envelopeRate, registers.envelopePeriod, sampleRateHz);
+    mixer.noiseIncrement = stepIncrement (noiseRate, std::max (2.0 * registers.noisePeriod, 1.0), sampleRateHz);
+    mixer.envelopeIncrement = stepIncrement (envelopeRate, registers.envelopePeriod, sampleRateHz);
 
-    advanceTone (toneIncrement);
-    advanceNoise (noiseIncrement);
+    // Only the envelope reads the shape, so a change can restart it before the tone and noise
+    // advance.
     followShapeChange (registers.envelopeShape);
-    advanceEnvelope (envelopeIncrement, registers.envelopeShape);
 
-    auto amplitude = (registers.envelopeEnabled && registers.envelopeShape != psg::shapeFixedVolume)
-                       ? static_cast<double> (state.envelopeLevel)
-                       : registers.fixedAmplitude;
+    mixer.envelopeShape = registers.envelopeShape;
+    mixer.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != psg::shapeFixedVolume;
+    mixer.fixedAmplitude = registers.fixedAmplitude;
+    mixer.soundOn = registers.soundOn;
+    mixer.toneBypass = registers.toneEnabled ? 0 : 1;
+    mixer.noiseBypass = registers.noiseEnabled ? 0 : 1;
+}
 
-    if (registers.toneEnabled || registers.noiseEnabled)
-    {
-        const auto toneBit = registers.toneEnabled ? state.toneOutput : 1;
-        const auto noiseBit = registers.noiseEnabled ? state.noiseOutput : 1;
-        if (toneBit == 0 || noiseBit == 0)
-            amplitude = 0.0;
-    }
+float PsgChip::renderNext (double gate) noexcept
+{
+    advanceTone (mixer.toneIncrement);
+    advanceNoise (mixer.noiseIncrement);
+    advanceEnvelope (mixer.envelopeIncrement, mixer.envelopeShape);
 
-    amplitude *= registers.soundOn;
+    auto amplitude = mixer.envelopeDrives ? static_cast<double> (state.envelopeLevel) : mixer.fixedAmplitude;
 
-    const auto halfAmplitude = wholePart (amplitude * 0.5);
-    int index = 0;
-    if (halfAmplitude >= 15.0)
-        index = 15;
-    else if (halfAmplitude > 0.0)
-        index = static_cast<int> (halfAmplitude);
+    // An enabled tone or noise silences the channel while its output is low; with neither
+    // enabled the level passes unchanged.
+    const auto audible = (state.toneOutput | mixer.toneBypass) & (state.noiseOutput | mixer.noiseBypass);
+    amplitude = audible != 0 ? amplitude : 0.0;
+    amplitude *= mixer.soundOn;
+
+    // floor (amplitude / 2) bounded to the table; NaN counts as 0.
+    const auto halfAmplitude = amplitude * 0.5;
+    const auto index = halfAmplitude >= 15.0 ? 15 : (halfAmplitude > 0.0 ? static_cast<int> (halfAmplitude) : 0);
 
     return static_cast<float> (psg::volumeTable[static_cast<std::size_t> (index)] * gate * psg::outputGain);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PsgRegisters.h"
+#include "PsgTables.h"
 
 #include <cstdint>
 
@@ -19,7 +20,17 @@ public:
 
     // Advances by one output sample and returns the level, 0 .. 0.25. `gate` is 1 while a
     // note is held, 0 otherwise.
-    float render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept;
+    float render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept
+    {
+        setRegisters (registers, sampleRateHz);
+        return renderNext (gate);
+    }
+
+    // The two halves of render, for a caller that renders runs of samples on the same
+    // registers: taking the registers (step rates, shape change, mixer settings), and one
+    // output sample on the registers last taken.
+    void setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept;
+    float renderNext (double gate) noexcept;
 
     // Generator state, readable for tests and displays.
     struct State
@@ -40,9 +51,22 @@ public:
     const State& getState() const noexcept { return state; }
 
     // One clock of the shift register: returns the next register value.
-    static std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept;
+    static std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept
+    {
+        return clockUnmasked (value) & noiseRegisterMask;
+    }
 
 private:
+    static constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (psg::noiseRegisterModulus - 1);
+
+    // A clock that leaves the bits above 16 in place: they never reach the bits a clock
+    // reads, so a run of clocks needs the mask only once. Shifts in 1 when bits 13 and 16
+    // differ; otherwise adds 2 to the doubled value.
+    static std::uint32_t clockUnmasked (std::uint32_t value) noexcept
+    {
+        return 2u * value + 2u - (((value >> 13) ^ (value >> 16)) & 1u);
+    }
+
     void advanceTone (double increment) noexcept;
     void advanceNoise (double increment) noexcept;
     void followShapeChange (double envelopeShape) noexcept;
@@ -61,4 +85,17 @@ private:
     static double stepIncrement (CachedRate& cache, double period, double sampleRateHz) noexcept;
 
     CachedRate toneRate, noiseRate, envelopeRate;
+
+    // What the last registers mean for each output sample.
+    struct Mixer
+    {
+        double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
+        double envelopeShape = 4.0;
+        double fixedAmplitude = 0.0;
+        double soundOn = 1.0;
+        bool envelopeDrives = false;
+        int toneBypass = 1;    // 1 when the tone does not gate the output
+        int noiseBypass = 1;   // 1 when the noise does not gate the output
+    };
+    Mixer mixer;
 };

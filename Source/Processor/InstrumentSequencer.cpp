@@ -7,6 +7,9 @@ namespace
 {
 constexpr double maxStep = bank::numSteps - 1;
 
+// Without an ornament the step's ornament offset reads as 0 from this cell, which nobody writes.
+const SharedValue noOrnament {};
+
 double clampValue (double value, double low, double high) noexcept
 {
     return std::min (std::max (value, low), high);
@@ -96,14 +99,6 @@ InstrumentSequencer::Controls InstrumentSequencer::readControls (const EnginePar
     return c;
 }
 
-bool InstrumentSequencer::RawStep::operator== (const RawStep& other) const noexcept
-{
-    for (std::size_t i = 0; i < std::size (values); ++i)
-        if (values[i] != other.values[i])
-            return false;
-    return true;
-}
-
 InstrumentSequencer::StepLocation InstrumentSequencer::locateStep (int sampleIndex, int ornamentIndex) const noexcept
 {
     StepLocation location;
@@ -118,24 +113,40 @@ InstrumentSequencer::StepLocation InstrumentSequencer::locateStep (int sampleInd
     return location;
 }
 
-InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepLocation& at) const noexcept
+InstrumentSequencer::StepCells InstrumentSequencer::cellsAt (const StepLocation& at) const noexcept
 {
     const auto s = at.sample;
     const auto n = at.step;
     const auto& operations = bank.opsData[s][n];
 
+    StepCells cells {};
+    cells[RawStep::volume] = &bank.envData[s][n];
+    cells[RawStep::noise] = &bank.noiseData[s][n];
+    cells[RawStep::toneOffset] = &bank.valData[s][n];
+    cells[RawStep::maskTone] = &bank.maskTData[s][n];
+    cells[RawStep::maskNoise] = &bank.maskNData[s][n];
+    cells[RawStep::maskEnvelope] = &bank.maskEData[s][n];
+    cells[RawStep::opsVolume] = &operations[bank::opsVol];
+    cells[RawStep::opsTone] = &operations[bank::opsTone];
+    cells[RawStep::opsEnvelope] = &operations[bank::opsEnv];
+    cells[RawStep::ornamentOffset] = at.hasOrnament ? &bank.ornData[at.ornamentSlot][at.ornamentStep] : &noOrnament;
+    return cells;
+}
+
+InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& cells) noexcept
+{
     RawStep raw {};
-    raw.values[RawStep::volume] = bank.envData[s][n];
-    raw.values[RawStep::noise] = bank.noiseData[s][n];
-    raw.values[RawStep::toneOffset] = bank.valData[s][n];
-    raw.values[RawStep::maskTone] = bank.maskTData[s][n];
-    raw.values[RawStep::maskNoise] = bank.maskNData[s][n];
-    raw.values[RawStep::maskEnvelope] = bank.maskEData[s][n];
-    raw.values[RawStep::opsVolume] = operations[bank::opsVol];
-    raw.values[RawStep::opsTone] = operations[bank::opsTone];
-    raw.values[RawStep::opsEnvelope] = operations[bank::opsEnv];
-    raw.values[RawStep::ornamentOffset] = at.hasOrnament ? bank.ornData[at.ornamentSlot][at.ornamentStep].get() : 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        raw.values[i] = cells[i]->get();
     return raw;
+}
+
+bool InstrumentSequencer::stepUnchanged() const noexcept
+{
+    int difference = 0;
+    for (std::size_t i = 0; i < lastCells.size(); ++i)
+        difference |= lastCells[i]->get() ^ lastStep.values[i];
+    return difference == 0;
 }
 
 namespace
@@ -159,7 +170,7 @@ bool InstrumentSequencer::canReuseRegisters (bool parametersUnchanged, double fr
     return registersValid && parametersUnchanged && ! trigger && gate == state.lastGate
         && frequency == state.lastFrequency && sampleIndex == lastSampleIndex && ornamentIndex == lastOrnamentIndex
         && state.tickCounter + 1.0 < samplesPerTick
-        && readRawStep (lastLocation) == lastStep;
+        && stepUnchanged();
 }
 
 float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
@@ -188,12 +199,13 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
     {
         tickRateFor = sampleRateHz;
         samplesPerTick = sampleRateHz / ticksPerSecond;
+        registersValid = false;   // the chip's step rates were taken at the old rate
     }
 
     if (canReuseRegisters (parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex))
     {
         state.tickCounter += 1.0;
-        return chip.render (registers, gate, sampleRateHz);
+        return chip.renderNext (gate);
     }
 
     const auto controls = readControls (parameters);
@@ -210,8 +222,8 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
     state.lastGate = gate;
     state.lastFrequency = frequency;
 
-    const auto location = locateStep (sampleIndex, ornamentIndex);
-    const auto rawStep = readRawStep (location);
+    const auto cells = cellsAt (locateStep (sampleIndex, ornamentIndex));
+    const auto rawStep = readRawStep (cells);
     const auto step = stepValues (rawStep, controls.globalNoise);
 
     // The tick runs on the host's sample clock, whatever the tempo or transport.
@@ -233,7 +245,7 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
     lastParameters = parameters;
     lastSampleIndex = sampleIndex;
     lastOrnamentIndex = ornamentIndex;
-    lastLocation = location;
+    lastCells = cells;
     lastStep = rawStep;
     registersValid = ! ticked;
 

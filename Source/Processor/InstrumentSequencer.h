@@ -5,6 +5,7 @@
 #include "EngineParameters.h"
 #include "Tuning.h"
 
+#include <array>
 #include <atomic>
 
 // The tracker half of the engine: per output sample it detects note starts, reads the
@@ -98,7 +99,6 @@ private:
         enum Field { volume, noise, toneOffset, maskTone, maskNoise, maskEnvelope,
                      opsVolume, opsTone, opsEnvelope, ornamentOffset, numFields };
         int values[numFields];
-        bool operator== (const RawStep& other) const noexcept;
     };
     // Where the current step lives in the bank; fixed between ticks.
     struct StepLocation
@@ -106,15 +106,20 @@ private:
         std::size_t sample = 0, step = 0, ornamentSlot = 0, ornamentStep = 0;
         bool hasOrnament = false;
     };
+    // The bank cells of one step, in RawStep's field order.
+    using StepCells = std::array<const SharedValue*, RawStep::numFields>;
+
     StepLocation locateStep (int sampleIndex, int ornamentIndex) const noexcept;
-    RawStep readRawStep (const StepLocation& location) const noexcept;
+    StepCells cellsAt (const StepLocation& location) const noexcept;
+    static RawStep readRawStep (const StepCells& cells) noexcept;
+    bool stepUnchanged() const noexcept;
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
     bool canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
                             int sampleIndex, int ornamentIndex) const noexcept;
 
     EngineParameters lastParameters;
     RawStep lastStep {};
-    StepLocation lastLocation;
+    StepCells lastCells {};
     int lastSampleIndex = -1;
     int lastOrnamentIndex = -1;
     bool registersValid = false;

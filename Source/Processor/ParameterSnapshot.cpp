@@ -35,28 +35,41 @@ void ParameterSnapshot::bind (const std::array<const std::atomic<float>*, numPar
     loaded = false;
 }
 
+namespace
+{
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+} // namespace
+
 bool ParameterSnapshot::refresh() noexcept
 {
-    std::array<float, numParameters> raw;
-    for (std::size_t i = 0; i < numParameters; ++i)
-        raw[i] = sources[i]->load (std::memory_order_relaxed);
-
     // Compared bit for bit: the same bits give the same results downstream, NaN included.
-    std::array<std::uint32_t, numParameters> rawBits, lastBits;
-    std::memcpy (rawBits.data(), raw.data(), sizeof (raw));
-    std::memcpy (lastBits.data(), lastRaw.data(), sizeof (lastRaw));
+    // Each value goes straight from its load into the comparison; staging them in an array
+    // first made the comparison wait on the stores.
     std::uint32_t difference = loaded ? 0u : 1u;
     for (std::size_t i = 0; i < numParameters; ++i)
-        difference |= rawBits[i] ^ lastBits[i];
+        difference |= bitsOf (sources[i]->load (std::memory_order_relaxed)) ^ lastBits[i];
 
     if (difference == 0)
         return false;
+
+    // Something moved: take the values as they are now. A writer may have moved another one
+    // since the comparison; what is converted here is what the next comparison starts from.
+    std::array<float, numParameters> raw;
+    for (std::size_t i = 0; i < numParameters; ++i)
+    {
+        raw[i] = sources[i]->load (std::memory_order_relaxed);
+        lastBits[i] = bitsOf (raw[i]);
+    }
 
     auto value = [&raw] (std::size_t i) { return static_cast<double> (raw[i]); };
     current = { value (0), value (1), value (2), value (3), value (4), value (5), value (6), value (7),
                 value (8), value (9), value (10), value (11), value (12), value (13), value (14), value (15) };
 
-    lastRaw = raw;
     loaded = true;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The sixteen raw parameter values as the audio thread sees them, loaded afresh for every
 // output sample. Converting them and everything derived from them is only redone when one
@@ -26,7 +27,7 @@ public:
 private:
     std::array<const std::atomic<float>*, numParameters> sources {};
     std::array<std::atomic<float>, numParameters> defaults {};  // stands in for a missing source
-    std::array<float, numParameters> lastRaw {};
+    std::array<std::uint32_t, numParameters> lastBits {};   // bit patterns of the last load
     bool loaded = false;
     EngineParameters current;
 };

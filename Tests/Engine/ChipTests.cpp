@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +178,45 @@ TEST (Chip, ShiftRegisterCycleHas104039StatesWith52039Ones)
     EXPECT_EQ (clocks, 104039);
     EXPECT_EQ (ones, 52039);
     EXPECT_EQ (firstBits, (std::vector<int> { 1, 0, 0 }));
+}
+
+TEST (Chip, NoiseFollowsTheShiftRegisterClockByClock)
+{
+    // Reference: the counter loses one whole step at a time and the register is clocked for
+    // each. The last two cases clock more than one full cycle of the register per sample.
+    struct Case { double period, sampleRate; int samples; };
+    const Case cases[] = { { 0.0, 48000.0, 20000 }, { 3.7, 44100.0, 20000 }, { 31.0, 96000.0, 20000 },
+                           { 0.0, 2.0, 3 }, { 0.0, 1.0, 3 } };
+
+    for (const auto& c : cases)
+    {
+        PsgChip chip;
+        PsgRegisters r;
+        r.noiseEnabled = true;
+        r.noisePeriod = c.period;
+        r.fixedAmplitude = 30.0;
+        chip.restart (true, psg::shapeFixedVolume);
+
+        const auto increment = psg::clockStepsPerSecond / std::max (2.0 * c.period, 1.0) / c.sampleRate;
+        double counter = 0.0;
+        std::uint32_t reference = psg::noiseRegisterSeed;
+        int bit = 0;
+
+        for (int i = 0; i < c.samples; ++i)
+        {
+            counter += increment;
+            while (counter >= 1.0)
+            {
+                counter -= 1.0;
+                reference = PsgChip::clockNoiseRegister (reference);
+                bit = static_cast<int> ((reference >> 16) & 1u);
+            }
+
+            const auto output = chip.render (r, 1.0, c.sampleRate);
+            ASSERT_EQ (chip.getState().noiseShiftRegister, reference) << "period " << c.period << ", sample " << i;
+            ASSERT_EQ (output > 0.0f, bit == 1) << "period " << c.period << ", sample " << i;
+        }
+    }
 }
 
 TEST (Chip, NoiseStaysSilentUntilTheFirstClockAfterARestart)
