@@ -32,6 +32,65 @@ std::int64_t takeWholeSteps (double& counter) noexcept
 }
 } // namespace
 
+namespace
+{
+using State = PsgChip::State;
+
+inline void advanceTone (State& state, double increment) noexcept
+{
+    state.toneCounter += increment;
+
+    // Several toggles within one output sample collapse to their parity.
+    if (state.toneCounter >= 1.0 && takeWholeSteps<2> (state.toneCounter) != 0)
+        state.toneOutput = 1 - state.toneOutput;
+}
+
+inline void advanceNoise (State& state, double increment) noexcept
+{
+    state.noiseCounter += increment;
+
+    if (state.noiseCounter < 1.0)
+        return;
+
+    // The register runs on a cycle of 104039 states, so only the remainder of the clock
+    // count matters; this bounds the work per sample at any rate.
+    const auto clocks = takeWholeSteps<psg::noiseSequenceLength> (state.noiseCounter);
+
+    auto value = state.noiseShiftRegister;
+    for (std::int64_t i = 0; i < clocks; ++i)
+        value = PsgChip::clockUnmasked (value);
+
+    state.noiseShiftRegister = value & PsgChip::noiseRegisterMask;
+    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
+}
+
+inline void advanceEnvelope (State& state, double increment, bool sawtooth) noexcept
+{
+    state.envelopeCounter += increment;
+
+    if (state.envelopeCounter < 1.0)
+        return;
+
+    // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
+    const auto remaining = static_cast<int> (takeWholeSteps<psg::envelopeCycleSteps> (state.envelopeCounter));
+    constexpr int levels = psg::envelopeLevelCount;
+
+    if (sawtooth)
+    {
+        // A sawtooth wraps around the 32 levels.
+        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * remaining) % levels + levels) % levels;
+        return;
+    }
+
+    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
+    // 0..31, rising 0..31 is phase 32..63.
+    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
+    const auto next = (phase + remaining) % psg::envelopeCycleSteps;
+    state.envelopeDirection = next < levels ? -1 : 1;
+    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
+}
+} // namespace
+
 bool PsgChip::State::operator== (const State& other) const noexcept
 {
     return toneCounter == other.toneCounter && toneOutput == other.toneOutput
@@ -77,34 +136,6 @@ double PsgChip::stepIncrement (CachedRate& cache, double period, double sampleRa
     return cache.increment;
 }
 
-void PsgChip::advanceTone (double increment) noexcept
-{
-    state.toneCounter += increment;
-
-    // Several toggles within one output sample collapse to their parity.
-    if (state.toneCounter >= 1.0 && takeWholeSteps<2> (state.toneCounter) != 0)
-        state.toneOutput = 1 - state.toneOutput;
-}
-
-void PsgChip::advanceNoise (double increment) noexcept
-{
-    state.noiseCounter += increment;
-
-    if (state.noiseCounter < 1.0)
-        return;
-
-    // The register runs on a cycle of 104039 states, so only the remainder of the clock
-    // count matters; this bounds the work per sample at any rate.
-    const auto clocks = takeWholeSteps<psg::noiseSequenceLength> (state.noiseCounter);
-
-    auto value = state.noiseShiftRegister;
-    for (std::int64_t i = 0; i < clocks; ++i)
-        value = clockUnmasked (value);
-
-    state.noiseShiftRegister = value & noiseRegisterMask;
-    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
-}
-
 void PsgChip::followShapeChange (double envelopeShape) noexcept
 {
     if (envelopeShape == state.lastEnvelopeShape)
@@ -126,32 +157,6 @@ void PsgChip::followShapeChange (double envelopeShape) noexcept
     state.lastEnvelopeShape = envelopeShape;
 }
 
-void PsgChip::advanceEnvelope (double increment, double envelopeShape) noexcept
-{
-    state.envelopeCounter += increment;
-
-    if (state.envelopeCounter < 1.0)
-        return;
-
-    // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
-    const auto remaining = static_cast<int> (takeWholeSteps<psg::envelopeCycleSteps> (state.envelopeCounter));
-    constexpr int levels = psg::envelopeLevelCount;
-
-    if (envelopeShape == psg::shapeSawtoothFalling || envelopeShape == psg::shapeSawtoothRising)
-    {
-        // A sawtooth wraps around the 32 levels.
-        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * remaining) % levels + levels) % levels;
-        return;
-    }
-
-    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
-    // 0..31, rising 0..31 is phase 32..63.
-    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
-    const auto next = (phase + remaining) % psg::envelopeCycleSteps;
-    state.envelopeDirection = next < levels ? -1 : 1;
-    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
-}
-
 void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept
 {
     mixer.toneIncrement = stepIncrement (toneRate, registers.tonePeriod, sampleRateHz);
@@ -163,7 +168,8 @@ void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) 
     // advance.
     followShapeChange (registers.envelopeShape);
 
-    mixer.envelopeShape = registers.envelopeShape;
+    mixer.sawtooth = registers.envelopeShape == psg::shapeSawtoothFalling
+                  || registers.envelopeShape == psg::shapeSawtoothRising;
     mixer.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != psg::shapeFixedVolume;
     mixer.fixedAmplitude = registers.fixedAmplitude;
     mixer.soundOn = registers.soundOn;
@@ -171,11 +177,11 @@ void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) 
     mixer.noiseBypass = registers.noiseEnabled ? 0 : 1;
 }
 
-float PsgChip::renderNext (double gate) noexcept
+inline float PsgChip::renderOne (State& state, const Mixer& mixer, double gate) noexcept
 {
-    advanceTone (mixer.toneIncrement);
-    advanceNoise (mixer.noiseIncrement);
-    advanceEnvelope (mixer.envelopeIncrement, mixer.envelopeShape);
+    advanceTone (state, mixer.toneIncrement);
+    advanceNoise (state, mixer.noiseIncrement);
+    advanceEnvelope (state, mixer.envelopeIncrement, mixer.sawtooth);
 
     auto amplitude = mixer.envelopeDrives ? static_cast<double> (state.envelopeLevel) : mixer.fixedAmplitude;
 
@@ -190,4 +196,21 @@ float PsgChip::renderNext (double gate) noexcept
     const auto index = halfAmplitude >= 15.0 ? 15 : (halfAmplitude > 0.0 ? static_cast<int> (halfAmplitude) : 0);
 
     return static_cast<float> (psg::volumeTable[static_cast<std::size_t> (index)] * gate * psg::outputGain);
+}
+
+float PsgChip::renderNext (double gate) noexcept
+{
+    return renderOne (state, mixer, gate);
+}
+
+void PsgChip::renderRun (float* destination, int numSamples, double gate) noexcept
+{
+    // Local copies, so that the generators stay in registers for the whole run.
+    auto running = state;
+    const auto settings = mixer;
+
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = renderOne (running, settings, gate);
+
+    state = running;
 }

@@ -32,6 +32,9 @@ public:
     void setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept;
     float renderNext (double gate) noexcept;
 
+    // `numSamples` output samples on the registers last taken, as many renderNext calls would.
+    void renderRun (float* destination, int numSamples, double gate) noexcept;
+
     // Generator state, readable for tests and displays.
     struct State
     {
@@ -56,9 +59,6 @@ public:
         return clockUnmasked (value) & noiseRegisterMask;
     }
 
-private:
-    static constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (psg::noiseRegisterModulus - 1);
-
     // A clock that leaves the bits above 16 in place: they never reach the bits a clock
     // reads, so a run of clocks needs the mask only once. Shifts in 1 when bits 13 and 16
     // differ; otherwise adds 2 to the doubled value.
@@ -67,10 +67,10 @@ private:
         return 2u * value + 2u - (((value >> 13) ^ (value >> 16)) & 1u);
     }
 
-    void advanceTone (double increment) noexcept;
-    void advanceNoise (double increment) noexcept;
+    static constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (psg::noiseRegisterModulus - 1);
+
+private:
     void followShapeChange (double envelopeShape) noexcept;
-    void advanceEnvelope (double increment, double envelopeShape) noexcept;
 
     State state;
 
@@ -90,12 +90,14 @@ private:
     struct Mixer
     {
         double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
-        double envelopeShape = 4.0;
         double fixedAmplitude = 0.0;
         double soundOn = 1.0;
+        bool sawtooth = false;
         bool envelopeDrives = false;
         int toneBypass = 1;    // 1 when the tone does not gate the output
         int noiseBypass = 1;   // 1 when the noise does not gate the output
     };
     Mixer mixer;
+
+    static float renderOne (State& state, const Mixer& mixer, double gate) noexcept;
 };

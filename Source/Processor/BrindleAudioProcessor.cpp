@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "Editor/BrindleAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -73,14 +74,8 @@ float BrindleAudioProcessor::renderSample (double frequency, double gate, bool t
                                            int ornamentIndex) noexcept
 {
     const auto changed = parameterSnapshot.refresh();
-    return renderWithSnapshot (changed, frequency, gate, trigger, sampleIndex, ornamentIndex);
-}
-
-float BrindleAudioProcessor::renderWithSnapshot (bool parametersChanged, double frequency, double gate, bool trigger,
-                                                 int sampleIndex, int ornamentIndex) noexcept
-{
-    return sequencer.renderSample (parameterSnapshot.values(), ! parametersChanged, frequency, gate, trigger,
-                                   sampleIndex, ornamentIndex, sampleRateHz);
+    return sequencer.renderSample (parameterSnapshot.values(), ! changed, frequency, gate, trigger, sampleIndex,
+                                   ornamentIndex, sampleRateHz);
 }
 
 void BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
@@ -116,14 +111,15 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         ++event;
 
     int sampleIndex = 0, ornamentIndex = 0;
+    PendingRun run;
 
     for (int i = 0; i < numSamples; ++i)
     {
         // Every parameter is read afresh for every output sample.
         const auto parametersChanged = parameterSnapshot.refresh();
+        const auto& values = parameterSnapshot.values();
         if (parametersChanged || i == 0)
         {
-            const auto& values = parameterSnapshot.values();
             sampleIndex = juce::jlimit (0, 15, truncateIndex (values.sample) - 1);
             ornamentIndex = truncateIndex (values.ornament);
         }
@@ -131,12 +127,51 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         bool trigger = false;
         handleMidiAt (event, end, i, trigger);
 
-        const auto value = renderWithSnapshot (parametersChanged, noteInput.frequency(), noteInput.gate(), trigger,
-                                               sampleIndex, ornamentIndex);
+        const auto frequency = noteInput.frequency();
+        const auto gate = noteInput.gate();
+
+        // Samples on unchanged registers are rendered together once the run ends.
+        if (sequencer.continuesRun (values, ! parametersChanged, frequency, gate, trigger, sampleIndex, ornamentIndex,
+                                    sampleRateHz))
+        {
+            run.extend (i, gate);
+            continue;
+        }
+
+        renderPendingRun (run, left, right);
+        const auto value = sequencer.renderWithNewRegisters (values, frequency, gate, trigger, sampleIndex,
+                                                             ornamentIndex, sampleRateHz);
 
         if (left != nullptr)  left[i] = value;
         if (right != nullptr) right[i] = value;
     }
+
+    renderPendingRun (run, left, right);
+}
+
+void BrindleAudioProcessor::renderPendingRun (PendingRun& run, float* left, float* right) noexcept
+{
+    if (run.length == 0)
+        return;
+
+    if (left != nullptr)
+    {
+        sequencer.renderRun (left + run.start, run.length, run.gate);
+        if (right != nullptr)
+            std::copy_n (left + run.start, run.length, right + run.start);
+    }
+    else
+    {
+        // No channel to fill, but the generators still advance.
+        for (int done = 0; done < run.length;)
+        {
+            const auto count = std::min (run.length - done, static_cast<int> (scratch.size()));
+            sequencer.renderRun (scratch.data(), count, run.gate);
+            done += count;
+        }
+    }
+
+    run.length = 0;
 }
 
 void BrindleAudioProcessor::markTrackerDataChanged()

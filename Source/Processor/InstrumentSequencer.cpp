@@ -184,6 +184,17 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
                                          double gate, bool trigger, int sampleIndex, int ornamentIndex,
                                          double sampleRateHz) noexcept
 {
+    if (continuesRun (parameters, parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex,
+                      sampleRateHz))
+        return chip.renderNext (gate);
+
+    return renderWithNewRegisters (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, sampleRateHz);
+}
+
+bool InstrumentSequencer::continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency,
+                                        double gate, bool trigger, int sampleIndex, int ornamentIndex,
+                                        double sampleRateHz) noexcept
+{
     if (! parametersUnchanged || ! registersValid)
     {
         publishedSample = truncateToInt (parameters.sample) - 1;
@@ -194,7 +205,6 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
     bank.currentSample.store (publishedSample, std::memory_order_relaxed);
     bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
 
-    sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
     if (sampleRateHz != tickRateFor)
     {
         tickRateFor = sampleRateHz;
@@ -202,11 +212,24 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
         registersValid = false;   // the chip's step rates were taken at the old rate
     }
 
-    if (canReuseRegisters (parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex))
-    {
-        state.tickCounter += 1.0;
-        return chip.renderNext (gate);
-    }
+    if (! canReuseRegisters (parametersUnchanged, frequency, gate, trigger, bank::clampIndex (sampleIndex, bank::numSamples),
+                             ornamentIndex))
+        return false;
+
+    state.tickCounter += 1.0;
+    return true;
+}
+
+void InstrumentSequencer::renderRun (float* destination, int numSamples, double gate) noexcept
+{
+    chip.renderRun (destination, numSamples, gate);
+}
+
+float InstrumentSequencer::renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate,
+                                                   bool trigger, int sampleIndex, int ornamentIndex,
+                                                   double sampleRateHz) noexcept
+{
+    sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
 
     const auto controls = readControls (parameters);
     const auto& periods = basePeriodsFor (frequency, parameters);

@@ -33,6 +33,18 @@ public:
     float renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
                         bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
 
+    // The same work split in two, for a caller that renders runs of samples. For every output
+    // sample call continuesRun first: it does the per-sample reads and publishing, and returns
+    // true when the sample plays on the registers of the one before; such samples are then
+    // rendered together with renderRun (in order, before the next renderWithNewRegisters, and
+    // all with the gate they were checked with). Otherwise renderWithNewRegisters renders the
+    // sample with the same arguments.
+    bool continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
+                       bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+    void renderRun (float* destination, int numSamples, double gate) noexcept;
+    float renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
+                                  int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+
     // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
     struct State
     {

@@ -130,6 +130,52 @@ TEST (Processor, OddBuffersAreHandled)
     EXPECT_LE (wide.getMagnitude (0, 0, 256), 0.25f);
 }
 
+TEST (Processor, TheSignalDoesNotDependOnHowTheHostCutsItsBuffers)
+{
+    // Noise and a fast envelope keep every generator busy; the reference renders in blocks of
+    // 512, the other in uneven blocks, some without channels (its generators must still run).
+    auto prepare = [] (BrindleAudioProcessor& p)
+    {
+        setParameter (p, paramId::envShape, 1);
+        setParameter (p, paramId::envMode, 1);
+        setParameter (p, paramId::manualEnvVal, 3);
+        auto& bank = p.getBank();
+        bank.maskEData[0][0] = 1;
+        bank.noiseData[0][0] = 1;
+        p.prepareToPlay (48000.0, 512);
+    };
+
+    BrindleAudioProcessor reference, cut;
+    prepare (reference);
+    prepare (cut);
+
+    const int total = 6000;
+    const std::vector<engine_test::TimedMessage> events { { 3, engine_test::noteOn (50) },
+                                                          { 2500, engine_test::noteOn (57) },
+                                                          { 4100, engine_test::noteOff (57) } };
+    const auto expected = render (reference, total, 512, events);
+
+    const int blockSizes[] = { 1, 7, 300, 1000, 2, 513, 64, 1111 };
+    const int channelCounts[] = { 2, 1, 0, 2, 2, 0, 1, 2 };
+    juce::MidiBuffer midi;
+    int start = 0;
+    for (std::size_t k = 0; start < total; k = (k + 1) % std::size (blockSizes))
+    {
+        const auto length = std::min (blockSizes[k], total - start);
+        juce::AudioBuffer<float> buffer (channelCounts[k], length);
+        midi.clear();
+        for (const auto& e : events)
+            if (e.position >= start && e.position < start + length)
+                midi.addEvent (e.message, e.position - start);
+
+        cut.processBlock (buffer, midi);
+        for (int i = 0; channelCounts[k] > 0 && i < length; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), expected[static_cast<std::size_t> (start + i)]) << "sample " << start + i;
+        start += length;
+    }
+    EXPECT_GT (peak (expected), 0.0f);
+}
+
 TEST (Processor, EventsStampedOutsideTheBlockAreNeverHandled)
 {
     BrindleAudioProcessor processor;
