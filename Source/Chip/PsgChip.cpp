@@ -30,6 +30,15 @@ std::int64_t takeWholeSteps (double& counter) noexcept
     counter -= whole;
     return static_cast<std::int64_t> (std::fmod (whole, static_cast<double> (cycle)));
 }
+// Index into the output table for an amplitude: floor (amplitude / 2), below 0 (or NaN) as
+// 0 and above 15 as 15.
+int tableIndex (double amplitude) noexcept
+{
+    const auto half = amplitude * 0.5;
+    if (half >= 15.0)
+        return 15;
+    return half > 0.0 ? static_cast<int> (half) : 0;
+}
 } // namespace
 
 namespace
@@ -171,8 +180,8 @@ void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) 
     mixer.sawtooth = registers.envelopeShape == psg::shapeSawtoothFalling
                   || registers.envelopeShape == psg::shapeSawtoothRising;
     mixer.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != psg::shapeFixedVolume;
-    mixer.fixedAmplitude = registers.fixedAmplitude;
     mixer.soundOn = registers.soundOn;
+    mixer.fixedIndex = tableIndex (registers.fixedAmplitude * registers.soundOn);
     mixer.toneBypass = registers.toneEnabled ? 0 : 1;
     mixer.noiseBypass = registers.noiseEnabled ? 0 : 1;
 }
@@ -183,17 +192,15 @@ inline float PsgChip::renderOne (State& state, const Mixer& mixer, double gate) 
     advanceNoise (state, mixer.noiseIncrement);
     advanceEnvelope (state, mixer.envelopeIncrement, mixer.sawtooth);
 
-    auto amplitude = mixer.envelopeDrives ? static_cast<double> (state.envelopeLevel) : mixer.fixedAmplitude;
+    auto index = mixer.fixedIndex;
+    if (mixer.envelopeDrives)
+        index = mixer.soundOn == 1.0 ? state.envelopeLevel / 2 : tableIndex (state.envelopeLevel * mixer.soundOn);
 
     // An enabled tone or noise silences the channel while its output is low; with neither
-    // enabled the level passes unchanged.
+    // enabled the level passes unchanged. Masked rather than branched on: the noise bit is
+    // random. (A silenced amplitude of 0, scaled by soundOn, always lands on index 0.)
     const auto audible = (state.toneOutput | mixer.toneBypass) & (state.noiseOutput | mixer.noiseBypass);
-    amplitude = audible != 0 ? amplitude : 0.0;
-    amplitude *= mixer.soundOn;
-
-    // floor (amplitude / 2) bounded to the table; NaN counts as 0.
-    const auto halfAmplitude = amplitude * 0.5;
-    const auto index = halfAmplitude >= 15.0 ? 15 : (halfAmplitude > 0.0 ? static_cast<int> (halfAmplitude) : 0);
+    index &= -audible;
 
     return static_cast<float> (psg::volumeTable[static_cast<std::size_t> (index)] * gate * psg::outputGain);
 }

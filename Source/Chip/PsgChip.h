@@ -90,8 +90,8 @@ private:
     struct Mixer
     {
         double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
-        double fixedAmplitude = 0.0;
         double soundOn = 1.0;
+        int fixedIndex = 0;    // output table index of the fixed amplitude
         bool sawtooth = false;
         bool envelopeDrives = false;
         int toneBypass = 1;    // 1 when the tone does not gate the output

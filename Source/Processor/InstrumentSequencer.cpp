@@ -141,12 +141,11 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& 
     return raw;
 }
 
-bool InstrumentSequencer::stepUnchanged() const noexcept
+template <std::size_t... field>
+bool InstrumentSequencer::stepUnchanged (std::index_sequence<field...>) const noexcept
 {
-    int difference = 0;
-    for (std::size_t i = 0; i < lastCells.size(); ++i)
-        difference |= lastCells[i]->get() ^ lastStep.values[i];
-    return difference == 0;
+    // Unrolled: this runs for every output sample.
+    return ((lastCells[field]->get() ^ lastStep.values[field]) | ...) == 0;
 }
 
 namespace
@@ -170,7 +169,7 @@ bool InstrumentSequencer::canReuseRegisters (bool parametersUnchanged, double fr
     return registersValid && parametersUnchanged && ! trigger && gate == state.lastGate
         && frequency == state.lastFrequency && sampleIndex == lastSampleIndex && ornamentIndex == lastOrnamentIndex
         && state.tickCounter + 1.0 < samplesPerTick
-        && stepUnchanged();
+        && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
 }
 
 float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,

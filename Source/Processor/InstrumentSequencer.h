@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 // The tracker half of the engine: per output sample it detects note starts, reads the
 // current step of the playing sample and ornament, runs the 50 Hz tick (commands, per-step
@@ -124,7 +125,8 @@ private:
     StepLocation locateStep (int sampleIndex, int ornamentIndex) const noexcept;
     StepCells cellsAt (const StepLocation& location) const noexcept;
     static RawStep readRawStep (const StepCells& cells) noexcept;
-    bool stepUnchanged() const noexcept;
+    template <std::size_t... field>
+    bool stepUnchanged (std::index_sequence<field...>) const noexcept;
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
     bool canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
                             int sampleIndex, int ornamentIndex) const noexcept;

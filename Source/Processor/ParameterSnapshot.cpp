@@ -45,14 +45,19 @@ std::uint32_t bitsOf (float value) noexcept
 }
 } // namespace
 
+template <std::size_t... index>
+std::uint32_t ParameterSnapshot::differenceFromLast (std::index_sequence<index...>) const noexcept
+{
+    // Unrolled: this runs for every output sample.
+    return ((bitsOf (sources[index]->load (std::memory_order_relaxed)) ^ lastBits[index]) | ...);
+}
+
 bool ParameterSnapshot::refresh() noexcept
 {
     // Compared bit for bit: the same bits give the same results downstream, NaN included.
     // Each value goes straight from its load into the comparison; staging them in an array
     // first made the comparison wait on the stores.
-    std::uint32_t difference = loaded ? 0u : 1u;
-    for (std::size_t i = 0; i < numParameters; ++i)
-        difference |= bitsOf (sources[i]->load (std::memory_order_relaxed)) ^ lastBits[i];
+    const auto difference = differenceFromLast (std::make_index_sequence<numParameters>()) | (loaded ? 0u : 1u);
 
     if (difference == 0)
         return false;

@@ -13,18 +13,25 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
     processor.prepareToPlay (48000.0, 256);
     auto& bank = processor.getBank();
     std::atomic<bool> done { false };
+    std::atomic<int> editRounds { 0 };
 
+    // Renders until both sides have done enough work to overlap, however fast either is.
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
-        for (int block = 0; block < 400; ++block)
+        for (int block = 0; block < 400 || editRounds.load() < 100; ++block)
         {
             midi.clear();
             if (block % 20 == 0)
                 midi.addEvent (engine_test::noteOn (48 + block % 24), 17);
             processor.processBlock (buffer, midi);
+
+            bool finite = true;
             for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+                finite = finite && std::isfinite (buffer.getSample (0, i));
+            EXPECT_TRUE (finite) << "block " << block;
+            if (! finite)
+                break;   // still lets the editing side finish
         }
         done = true;
     });
@@ -70,10 +77,10 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
 
         (void) processor.currentSampleStep.load();
         (void) bank.currentOrnament.load();
-        ++round;
+        editRounds = ++round;
         std::this_thread::yield();
     }
 
     audio.join();
-    EXPECT_GT (round, 0);
+    EXPECT_GE (round, 100);
 }
