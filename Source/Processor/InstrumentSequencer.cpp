@@ -141,13 +141,6 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& 
     return raw;
 }
 
-template <std::size_t... field>
-bool InstrumentSequencer::stepUnchanged (std::index_sequence<field...>) const noexcept
-{
-    // Unrolled: this runs for every output sample.
-    return ((lastCells[field]->get() ^ lastStep.values[field]) | ...) == 0;
-}
-
 namespace
 {
 bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
@@ -160,17 +153,6 @@ bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexc
         && a.patternNoise == b.patternNoise && a.noteVol == b.noteVol;
 }
 } // namespace
-
-bool InstrumentSequencer::canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
-                                             int sampleIndex, int ornamentIndex) const noexcept
-{
-    // Between ticks the positions and accumulators hold still; with the same inputs and the
-    // same step values the register pass would give the same registers.
-    return registersValid && parametersUnchanged && ! trigger && gate == state.lastGate
-        && frequency == state.lastFrequency && sampleIndex == lastSampleIndex && ornamentIndex == lastOrnamentIndex
-        && state.tickCounter + 1.0 < samplesPerTick
-        && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
-}
 
 float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
                                          bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
@@ -190,8 +172,7 @@ float InstrumentSequencer::renderSample (const EngineParameters& parameters, boo
     return renderWithNewRegisters (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, sampleRateHz);
 }
 
-bool InstrumentSequencer::continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency,
-                                        double gate, bool trigger, int sampleIndex, int ornamentIndex,
+void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool parametersUnchanged,
                                         double sampleRateHz) noexcept
 {
     if (! parametersUnchanged || ! registersValid)
@@ -200,23 +181,12 @@ bool InstrumentSequencer::continuesRun (const EngineParameters& parameters, bool
         publishedOrnament = truncateToInt (parameters.ornament);
     }
 
-    // Stored on every sample: the editor may have written its own choice in between.
-    bank.currentSample.store (publishedSample, std::memory_order_relaxed);
-    bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
-
     if (sampleRateHz != tickRateFor)
     {
         tickRateFor = sampleRateHz;
         samplesPerTick = sampleRateHz / ticksPerSecond;
         registersValid = false;   // the chip's step rates were taken at the old rate
     }
-
-    if (! canReuseRegisters (parametersUnchanged, frequency, gate, trigger, bank::clampIndex (sampleIndex, bank::numSamples),
-                             ornamentIndex))
-        return false;
-
-    state.tickCounter += 1.0;
-    return true;
 }
 
 void InstrumentSequencer::renderRun (float* destination, int numSamples, double gate) noexcept

@@ -41,7 +41,23 @@ public:
     // all with the gate they were checked with). Otherwise renderWithNewRegisters renders the
     // sample with the same arguments.
     bool continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
-                       bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+                       bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
+    {
+        // Inline: this runs for every output sample; what changes rarely is out of line.
+        if (! parametersUnchanged || ! registersValid || sampleRateHz != tickRateFor)
+            followInputs (parameters, parametersUnchanged, sampleRateHz);
+
+        // Stored on every sample: the editor may have written its own choice in between.
+        bank.currentSample.store (publishedSample, std::memory_order_relaxed);
+        bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
+
+        if (! canReuseRegisters (parametersUnchanged, frequency, gate, trigger,
+                                 bank::clampIndex (sampleIndex, bank::numSamples), ornamentIndex))
+            return false;
+
+        state.tickCounter += 1.0;
+        return true;
+    }
     void renderRun (float* destination, int numSamples, double gate) noexcept;
     float renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
                                   int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
@@ -126,10 +142,26 @@ private:
     StepCells cellsAt (const StepLocation& location) const noexcept;
     static RawStep readRawStep (const StepCells& cells) noexcept;
     template <std::size_t... field>
-    bool stepUnchanged (std::index_sequence<field...>) const noexcept;
-    static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
+    bool stepUnchanged (std::index_sequence<field...>) const noexcept
+    {
+        return ((lastCells[field]->get() ^ lastStep.values[field]) | ...) == 0;
+    }
+
     bool canReuseRegisters (bool parametersUnchanged, double frequency, double gate, bool trigger,
-                            int sampleIndex, int ornamentIndex) const noexcept;
+                            int sampleIndex, int ornamentIndex) const noexcept
+    {
+        // Between ticks the positions and accumulators hold still; with the same inputs and the
+        // same step values the register pass would give the same registers.
+        return registersValid && parametersUnchanged && ! trigger && gate == state.lastGate
+            && frequency == state.lastFrequency && sampleIndex == lastSampleIndex
+            && ornamentIndex == lastOrnamentIndex && state.tickCounter + 1.0 < samplesPerTick
+            && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
+    }
+
+    // The published indices and the tick length, when the parameters or the rate changed.
+    void followInputs (const EngineParameters& parameters, bool parametersUnchanged, double sampleRateHz) noexcept;
+
+    static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
 
     EngineParameters lastParameters;
     RawStep lastStep {};

@@ -35,35 +35,10 @@ void ParameterSnapshot::bind (const std::array<const std::atomic<float>*, numPar
     loaded = false;
 }
 
-namespace
+void ParameterSnapshot::reload() noexcept
 {
-std::uint32_t bitsOf (float value) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-} // namespace
-
-template <std::size_t... index>
-std::uint32_t ParameterSnapshot::differenceFromLast (std::index_sequence<index...>) const noexcept
-{
-    // Unrolled: this runs for every output sample.
-    return ((bitsOf (sources[index]->load (std::memory_order_relaxed)) ^ lastBits[index]) | ...);
-}
-
-bool ParameterSnapshot::refresh() noexcept
-{
-    // Compared bit for bit: the same bits give the same results downstream, NaN included.
-    // Each value goes straight from its load into the comparison; staging them in an array
-    // first made the comparison wait on the stores.
-    const auto difference = differenceFromLast (std::make_index_sequence<numParameters>()) | (loaded ? 0u : 1u);
-
-    if (difference == 0)
-        return false;
-
-    // Something moved: take the values as they are now. A writer may have moved another one
-    // since the comparison; what is converted here is what the next comparison starts from.
+    // A writer may have moved another value since the comparison; what is converted here is
+    // what the next comparison starts from.
     std::array<float, numParameters> raw;
     for (std::size_t i = 0; i < numParameters; ++i)
     {
@@ -76,5 +51,4 @@ bool ParameterSnapshot::refresh() noexcept
                 value (8), value (9), value (10), value (11), value (12), value (13), value (14), value (15) };
 
     loaded = true;
-    return true;
 }
