@@ -78,14 +78,18 @@ float BrindleAudioProcessor::renderSample (double frequency, double gate, bool t
                                    ornamentIndex, sampleRateHz);
 }
 
-void BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
-                                          int position, bool& trigger) noexcept
+int BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
+                                         int position, bool& trigger) noexcept
 {
-    for (; event != end && (*event).samplePosition == position; ++event)
+    for (; event != end; ++event)
     {
         const auto metadata = *event;
+        if (metadata.samplePosition != position)
+            return metadata.samplePosition;
+
         trigger = noteInput.handleMessage (metadata.data, metadata.numBytes) || trigger;
     }
+    return noMoreEvents;
 }
 
 void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -109,6 +113,7 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto end = midiMessages.cend();
     while (event != end && (*event).samplePosition < 0)
         ++event;
+    auto nextEventAt = event != end ? (*event).samplePosition : noMoreEvents;
 
     int sampleIndex = 0, ornamentIndex = 0;
     PendingRun run;
@@ -125,7 +130,8 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
 
         bool trigger = false;
-        handleMidiAt (event, end, i, trigger);
+        if (i == nextEventAt)
+            nextEventAt = handleMidiAt (event, end, i, trigger);
 
         const auto frequency = noteInput.frequency();
         const auto gate = noteInput.gate();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 // The plug-in's audio processor: one monophonic chip channel played from MIDI, shaped by the
 // instrument bank. Owns the parameters, the bank, the note state and the sound engine.
@@ -82,8 +83,10 @@ private:
     };
 
     void renderPendingRun (PendingRun& run, float* left, float* right) noexcept;
-    void handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
-                       bool& trigger) noexcept;
+    // Handles the events stamped at `position`; returns the position of the next one.
+    int handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
+                      bool& trigger) noexcept;
+    static constexpr int noMoreEvents = std::numeric_limits<int>::max();
 
     InstrumentBank bank;
 
