@@ -1,7 +1,7 @@
 #pragma once
 
+#include "PsgGenerators.h"
 #include "PsgRegisters.h"
-#include "PsgTables.h"
 
 #include <cstdint>
 
@@ -30,44 +30,42 @@ public:
     // registers: taking the registers (step rates, shape change, mixer settings), and one
     // output sample on the registers last taken.
     void setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept;
-    float renderNext (double gate) noexcept;
-
-    // `numSamples` output samples on the registers last taken, as many renderNext calls would.
-    void renderRun (float* destination, int numSamples, double gate) noexcept;
+    float renderNext (double gate) noexcept { return psg::renderSample (state, settings, gate); }
 
     // Generator state, readable for tests and displays.
-    struct State
-    {
-        double toneCounter = 0.0;
-        int toneOutput = 0;
-        double noiseCounter = 0.0;
-        std::uint32_t noiseShiftRegister = 65535;
-        int noiseOutput = 0;
-        double envelopeCounter = 0.0;
-        int envelopeLevel = 31;
-        int envelopeDirection = -1;
-        double lastEnvelopeShape = -1.0;
+    using State = psg::GeneratorState;
 
-        bool operator== (const State& other) const noexcept;
+    // The generators and the settings of the registers last taken, copied out for a caller's
+    // own loop over samples on those registers, so that the copies can live in registers.
+    // Hand them back with endRun before the chip is used otherwise.
+    class Run
+    {
+    public:
+        float next (double gate) noexcept { return psg::renderSample (state, settings, gate); }
+
+    private:
+        friend class PsgChip;
+        State state;
+        psg::SampleSettings settings;
     };
+
+    Run beginRun() const noexcept
+    {
+        Run run;
+        run.state = state;
+        run.settings = settings;
+        return run;
+    }
+
+    void endRun (const Run& run) noexcept { state = run.state; }
 
     const State& getState() const noexcept { return state; }
 
     // One clock of the shift register: returns the next register value.
     static std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept
     {
-        return clockUnmasked (value) & noiseRegisterMask;
+        return psg::clockUnmasked (value) & psg::noiseRegisterMask;
     }
-
-    // A clock that leaves the bits above 16 in place: they never reach the bits a clock
-    // reads, so a run of clocks needs the mask only once. Shifts in 1 when bits 13 and 16
-    // differ; otherwise adds 2 to the doubled value.
-    static std::uint32_t clockUnmasked (std::uint32_t value) noexcept
-    {
-        return 2u * value + 2u - (((value >> 13) ^ (value >> 16)) & 1u);
-    }
-
-    static constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (psg::noiseRegisterModulus - 1);
 
 private:
     void followShapeChange (double envelopeShape) noexcept;
@@ -85,19 +83,5 @@ private:
     static double stepIncrement (CachedRate& cache, double period, double sampleRateHz) noexcept;
 
     CachedRate toneRate, noiseRate, envelopeRate;
-
-    // What the last registers mean for each output sample.
-    struct Mixer
-    {
-        double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
-        double soundOn = 1.0;
-        int fixedIndex = 0;    // output table index of the fixed amplitude
-        bool sawtooth = false;
-        bool envelopeDrives = false;
-        int toneBypass = 1;    // 1 when the tone does not gate the output
-        int noiseBypass = 1;   // 1 when the noise does not gate the output
-    };
-    Mixer mixer;
-
-    static float renderOne (State& state, const Mixer& mixer, double gate) noexcept;
+    psg::SampleSettings settings;
 };

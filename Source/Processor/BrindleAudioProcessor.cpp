@@ -116,7 +116,9 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto nextEventAt = event != end ? (*event).samplePosition : noMoreEvents;
 
     int sampleIndex = 0, ornamentIndex = 0;
-    PendingRun run;
+
+    // The chip's generators, held in this loop while the registers stay the same.
+    auto run = sequencer.beginRun();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -136,48 +138,25 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const auto frequency = noteInput.frequency();
         const auto gate = noteInput.gate();
 
-        // Samples on unchanged registers are rendered together once the run ends.
+        float value;
         if (sequencer.continuesRun (values, ! parametersChanged, frequency, gate, trigger, sampleIndex, ornamentIndex,
                                     sampleRateHz))
         {
-            run.extend (i, gate);
-            continue;
+            value = run.next (gate);
         }
-
-        renderPendingRun (run, left, right);
-        const auto value = sequencer.renderWithNewRegisters (values, frequency, gate, trigger, sampleIndex,
-                                                             ornamentIndex, sampleRateHz);
+        else
+        {
+            sequencer.endRun (run);
+            value = sequencer.renderWithNewRegisters (values, frequency, gate, trigger, sampleIndex, ornamentIndex,
+                                                      sampleRateHz);
+            run = sequencer.beginRun();
+        }
 
         if (left != nullptr)  left[i] = value;
         if (right != nullptr) right[i] = value;
     }
 
-    renderPendingRun (run, left, right);
-}
-
-void BrindleAudioProcessor::renderPendingRun (PendingRun& run, float* left, float* right) noexcept
-{
-    if (run.length == 0)
-        return;
-
-    if (left != nullptr)
-    {
-        sequencer.renderRun (left + run.start, run.length, run.gate);
-        if (right != nullptr)
-            std::copy_n (left + run.start, run.length, right + run.start);
-    }
-    else
-    {
-        // No channel to fill, but the generators still advance.
-        for (int done = 0; done < run.length;)
-        {
-            const auto count = std::min (run.length - done, static_cast<int> (scratch.size()));
-            sequencer.renderRun (scratch.data(), count, run.gate);
-            done += count;
-        }
-    }
-
-    run.length = 0;
+    sequencer.endRun (run);
 }
 
 void BrindleAudioProcessor::markTrackerDataChanged()

@@ -65,24 +65,6 @@ public:
     std::atomic<int> currentSampleStep { -1 };
 
 private:
-    // Consecutive samples of a block that play on unchanged registers, not yet rendered.
-    struct PendingRun
-    {
-        int start = 0;
-        int length = 0;
-        double gate = 0.0;
-
-        void extend (int position, double sampleGate) noexcept
-        {
-            if (length++ == 0)
-            {
-                start = position;
-                gate = sampleGate;
-            }
-        }
-    };
-
-    void renderPendingRun (PendingRun& run, float* left, float* right) noexcept;
     // Handles the events stamped at `position`; returns the position of the next one.
     int handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
                       bool& trigger) noexcept;
@@ -96,7 +78,6 @@ private:
     juce::AudioProcessorValueTreeState parameters;
 
     double sampleRateHz = 44100.0;
-    std::array<float, 256> scratch {};   // output of runs when the host gave no channel
     InstrumentSequencer sequencer { bank, currentSampleStep };
     NoteInput noteInput { currentSampleStep };
 

@@ -189,11 +189,6 @@ void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool
     }
 }
 
-void InstrumentSequencer::renderRun (float* destination, int numSamples, double gate) noexcept
-{
-    chip.renderRun (destination, numSamples, gate);
-}
-
 float InstrumentSequencer::renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate,
                                                    bool trigger, int sampleIndex, int ornamentIndex,
                                                    double sampleRateHz) noexcept

@@ -34,12 +34,11 @@ public:
     float renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
                         bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
 
-    // The same work split in two, for a caller that renders runs of samples. For every output
+    // The same work split in two, for a caller with its own sample loop. For every output
     // sample call continuesRun first: it does the per-sample reads and publishing, and returns
-    // true when the sample plays on the registers of the one before; such samples are then
-    // rendered together with renderRun (in order, before the next renderWithNewRegisters, and
-    // all with the gate they were checked with). Otherwise renderWithNewRegisters renders the
-    // sample with the same arguments.
+    // true when the sample plays on the registers of the one before; the caller then renders
+    // it with the chip run taken by beginRun. Otherwise it hands the run back with endRun and
+    // renders the sample with renderWithNewRegisters (same arguments), then takes a new run.
     bool continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
                        bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
     {
@@ -58,7 +57,8 @@ public:
         state.tickCounter += 1.0;
         return true;
     }
-    void renderRun (float* destination, int numSamples, double gate) noexcept;
+    PsgChip::Run beginRun() const noexcept         { return chip.beginRun(); }
+    void endRun (const PsgChip::Run& run) noexcept { chip.endRun (run); }
     float renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
                                   int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
 

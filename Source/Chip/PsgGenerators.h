@@ -1,0 +1,159 @@
+#pragma once
+
+#include "PsgTables.h"
+
+#include <cmath>
+#include <cstdint>
+
+// The chip's work for one output sample, inline so that a caller's sample loop can keep the
+// generators in registers: three fractional counters, the shift register, the envelope and
+// the mixer, driven by settings that only change with the registers.
+namespace psg
+{
+struct GeneratorState
+{
+    double toneCounter = 0.0;
+    int toneOutput = 0;
+    double noiseCounter = 0.0;
+    std::uint32_t noiseShiftRegister = noiseRegisterSeed;
+    int noiseOutput = 0;
+    double envelopeCounter = 0.0;
+    int envelopeLevel = envelopeLevelCount - 1;
+    int envelopeDirection = -1;
+    double lastEnvelopeShape = -1.0;
+
+    bool operator== (const GeneratorState& other) const noexcept
+    {
+        return toneCounter == other.toneCounter && toneOutput == other.toneOutput
+            && noiseCounter == other.noiseCounter && noiseShiftRegister == other.noiseShiftRegister
+            && noiseOutput == other.noiseOutput && envelopeCounter == other.envelopeCounter
+            && envelopeLevel == other.envelopeLevel && envelopeDirection == other.envelopeDirection
+            && lastEnvelopeShape == other.lastEnvelopeShape;
+    }
+};
+
+// What a set of registers means for every output sample until the next set.
+struct SampleSettings
+{
+    double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
+    double soundOn = 1.0;
+    int fixedIndex = 0;    // output table index of the fixed amplitude
+    bool sawtooth = false;
+    bool envelopeDrives = false;
+    int toneBypass = 1;    // 1 when the tone does not gate the output
+    int noiseBypass = 1;   // 1 when the noise does not gate the output
+};
+
+constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (noiseRegisterModulus - 1);
+
+// One clock of the shift register that leaves the bits above 16 in place: they never reach
+// the bits a clock reads, so a run of clocks needs the mask only once. Shifts in 1 when bits
+// 13 and 16 differ; otherwise adds 2 to the doubled value.
+inline std::uint32_t clockUnmasked (std::uint32_t value) noexcept
+{
+    return 2u * value + 2u - (((value >> 13) ^ (value >> 16)) & 1u);
+}
+
+constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
+
+// Takes the whole steps out of a counter that has reached 1 or more and returns how many
+// there were, reduced modulo `cycle` (exact at any size: beyond 2^53 through fmod).
+template <std::int64_t cycle>
+std::int64_t takeWholeSteps (double& counter) noexcept
+{
+    if (counter < exactIntegerLimit)
+    {
+        const auto whole = static_cast<std::int64_t> (counter);
+        counter -= static_cast<double> (whole);
+        return whole < cycle ? whole : whole % cycle;
+    }
+
+    const auto whole = std::floor (counter);
+    counter -= whole;
+    return static_cast<std::int64_t> (std::fmod (whole, static_cast<double> (cycle)));
+}
+
+// Index into the output table for an amplitude: floor (amplitude / 2), below 0 (or NaN) as
+// 0 and above 15 as 15.
+inline int tableIndex (double amplitude) noexcept
+{
+    const auto half = amplitude * 0.5;
+    if (half >= 15.0)
+        return 15;
+    return half > 0.0 ? static_cast<int> (half) : 0;
+}
+
+inline void advanceTone (GeneratorState& state, double increment) noexcept
+{
+    state.toneCounter += increment;
+
+    // Several toggles within one output sample collapse to their parity.
+    if (state.toneCounter >= 1.0 && takeWholeSteps<2> (state.toneCounter) != 0)
+        state.toneOutput = 1 - state.toneOutput;
+}
+
+inline void advanceNoise (GeneratorState& state, double increment) noexcept
+{
+    state.noiseCounter += increment;
+
+    if (state.noiseCounter < 1.0)
+        return;
+
+    // The register runs on a cycle of 104039 states, so only the remainder of the clock
+    // count matters; this bounds the work per sample at any rate.
+    const auto clocks = takeWholeSteps<noiseSequenceLength> (state.noiseCounter);
+
+    auto value = state.noiseShiftRegister;
+    for (std::int64_t i = 0; i < clocks; ++i)
+        value = clockUnmasked (value);
+
+    state.noiseShiftRegister = value & noiseRegisterMask;
+    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
+}
+
+inline void advanceEnvelope (GeneratorState& state, double increment, bool sawtooth) noexcept
+{
+    state.envelopeCounter += increment;
+
+    if (state.envelopeCounter < 1.0)
+        return;
+
+    // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
+    const auto remaining = static_cast<int> (takeWholeSteps<envelopeCycleSteps> (state.envelopeCounter));
+    constexpr int levels = envelopeLevelCount;
+
+    if (sawtooth)
+    {
+        // A sawtooth wraps around the 32 levels.
+        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * remaining) % levels + levels) % levels;
+        return;
+    }
+
+    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
+    // 0..31, rising 0..31 is phase 32..63.
+    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
+    const auto next = (phase + remaining) % envelopeCycleSteps;
+    state.envelopeDirection = next < levels ? -1 : 1;
+    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
+}
+
+// Advances the generators by one output sample and returns the output, 0 .. 0.25.
+inline float renderSample (GeneratorState& state, const SampleSettings& settings, double gate) noexcept
+{
+    advanceTone (state, settings.toneIncrement);
+    advanceNoise (state, settings.noiseIncrement);
+    advanceEnvelope (state, settings.envelopeIncrement, settings.sawtooth);
+
+    auto index = settings.fixedIndex;
+    if (settings.envelopeDrives)
+        index = settings.soundOn == 1.0 ? state.envelopeLevel / 2 : tableIndex (state.envelopeLevel * settings.soundOn);
+
+    // An enabled tone or noise silences the channel while its output is low; with neither
+    // enabled the level passes unchanged. Masked rather than branched on: the noise bit is
+    // random. (A silenced amplitude of 0, scaled by soundOn, always lands on index 0.)
+    const auto audible = (state.toneOutput | settings.toneBypass) & (state.noiseOutput | settings.noiseBypass);
+    index &= -audible;
+
+    return static_cast<float> (volumeTable[static_cast<std::size_t> (index)] * gate * outputGain);
+}
+} // namespace psg
