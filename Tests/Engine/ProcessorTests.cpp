@@ -176,6 +176,71 @@ TEST (Processor, TheSignalDoesNotDependOnHowTheHostCutsItsBuffers)
     EXPECT_GT (peak (expected), 0.0f);
 }
 
+TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
+{
+    // The block loop keeps the chip's generators to itself between register changes; the
+    // per-sample path leaves them in the chip. Notes, a parameter change and bank edits
+    // between blocks must come out identical on both.
+    BrindleAudioProcessor blockwise, perSample;
+    for (auto* p : { &blockwise, &perSample })
+    {
+        setParameter (*p, paramId::envShape, 3);
+        setParameter (*p, paramId::cmdType, 1);
+        setParameter (*p, paramId::cmdSpeed, 2);
+        setParameter (*p, paramId::cmdSteps, 3);
+        auto& bank = p->getBank();
+        for (std::size_t n = 0; n < 8; ++n)
+        {
+            bank.envData[0][n] = static_cast<int> (15 - n);
+            bank.maskEData[0][n] = static_cast<int> (n % 2);
+            bank.noiseData[0][n] = static_cast<int> (n);
+        }
+        bank.sampleLoopEnd[0] = 7;
+        p->prepareToPlay (44100.0, 512);
+    }
+
+    const std::vector<engine_test::TimedMessage> events { { 5, engine_test::noteOn (45) },
+                                                          { 3000, engine_test::noteOn (52) },
+                                                          { 3001, engine_test::noteOff (45) },
+                                                          { 7000, engine_test::noteOff (52) },
+                                                          { 7400, engine_test::noteOn (40) } };
+    NoteInput notes (perSample.currentSampleStep);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 400);
+    int compared = 0, sounding = 0;
+
+    for (int start = 0; start < 9200; start += 400)
+    {
+        if (start == 4000)
+            for (auto* p : { &blockwise, &perSample })
+            {
+                setParameter (*p, paramId::envShape, 0);
+                p->getBank().envData[0][3] = 2;
+            }
+
+        midi.clear();
+        for (const auto& e : events)
+            if (e.position >= start && e.position < start + 400)
+                midi.addEvent (e.message, e.position - start);
+        blockwise.processBlock (buffer, midi);
+
+        for (int i = 0; i < 400; ++i)
+        {
+            bool trigger = false;
+            for (const auto& e : events)
+                if (e.position == start + i)
+                    trigger = notes.handleMessage (e.message.getRawData(), e.message.getRawDataSize()) || trigger;
+
+            const auto expected = perSample.renderSample (notes.frequency(), notes.gate(), trigger, 0, 0);
+            ASSERT_EQ (buffer.getSample (0, i), expected) << "sample " << start + i;
+            ++compared;
+            sounding += expected > 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ (compared, 9200);
+    EXPECT_GT (sounding, 1000);
+}
+
 TEST (Processor, EventsStampedOutsideTheBlockAreNeverHandled)
 {
     BrindleAudioProcessor processor;
