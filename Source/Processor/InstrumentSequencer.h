@@ -57,6 +57,7 @@ public:
         state.tickCounter += 1.0;
         return true;
     }
+
     PsgChip::Run beginRun() const noexcept         { return chip.beginRun(); }
     void endRun (const PsgChip::Run& run) noexcept { chip.endRun (run); }
     float renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
