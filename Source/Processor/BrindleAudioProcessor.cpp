@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-int truncateIndex (double value) noexcept
-{
-    return std::isfinite (value) ? static_cast<int> (juce::jlimit (-1.0e9, 1.0e9, value)) : 0;
-}
-} // namespace
-
 BrindleAudioProcessor::BrindleAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -127,8 +119,8 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const auto& values = parameterSnapshot.values();
         if (parametersChanged || i == 0)
         {
-            sampleIndex = juce::jlimit (0, 15, truncateIndex (values.sample) - 1);
-            ornamentIndex = truncateIndex (values.ornament);
+            sampleIndex = juce::jlimit (1, 16, truncateToInt (values.sample)) - 1;
+            ornamentIndex = truncateToInt (values.ornament);
         }
 
         bool trigger = false;

@@ -22,6 +22,17 @@ struct EngineParameters
     double noteVol = 15.0;
 };
 
+// A parameter or position as an integer: truncated toward zero, saturating at the ends of
+// the int range instead of overflowing; NaN gives 0.
+inline int truncateToInt (double value) noexcept
+{
+    if (! (value > -2147483648.0))   // also catches NaN
+        return value != value ? 0 : -2147483647 - 1;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int> (value);
+}
+
 // Modulation commands, numbered as the cmdType parameter.
 enum class Command
 {

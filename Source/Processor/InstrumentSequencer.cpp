@@ -15,16 +15,6 @@ double clampValue (double value, double low, double high) noexcept
     return std::min (std::max (value, low), high);
 }
 
-// Truncates toward zero into an int, saturating instead of overflowing.
-int truncateToInt (double value) noexcept
-{
-    if (! (value > -2147483648.0))   // also catches NaN
-        return value != value ? 0 : -2147483647 - 1;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    return static_cast<int> (value);
-}
-
 std::size_t stepIndex (double position) noexcept
 {
     return static_cast<std::size_t> (bank::clampIndex (truncateToInt (position), bank::numSteps));
