@@ -82,6 +82,30 @@ TEST (Sequencer, DefaultInstrumentPlaysToneGatedByNoiseAtFullVolume)
     EXPECT_NEAR (r.tonePeriod, 221675.0 / tuning::noteFrequency (60), 1e-9);
 }
 
+TEST (Sequencer, ABankEditBetweenTicksIsHeardAtTheNextSample)
+{
+    // Between ticks the registers of the sample before are kept only while the step's bank
+    // values stay the same; an edit must still reach the very next sample, as must one to the
+    // playing ornament.
+    SequencerRig rig;
+    rig.bank.maskTData[0][0] = 0;
+    rig.bank.maskNData[0][0] = 0;
+    rig.ornamentIndex = 1;
+
+    EXPECT_EQ (rig.step (true), 0.25f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (rig.step(), 0.25f);
+
+    rig.bank.envData[0][0] = 4;
+    EXPECT_EQ (rig.step(), static_cast<float> (psg::volumeTable[4] * 0.25));
+
+    const auto periodBefore = rig.sequencer.getRegisters().tonePeriod;
+    rig.bank.ornData[1][0] = 12;
+    rig.step();
+    EXPECT_DOUBLE_EQ (rig.sequencer.getRegisters().tonePeriod, periodBefore / 2.0);
+    EXPECT_LT (rig.sequencer.getState().tickCounter, samplesPerTick) << "still within the first tick";
+}
+
 TEST (Sequencer, StepPositionsFollowLoopsAndStartSteps)
 {
     struct Case { const char* what; int loopStart, loopEnd; double command, startStep; std::vector<int> expected; };
