@@ -317,6 +317,15 @@ juce::var operationToVar (const bank::OperationTable& table, std::size_t slot, b
     return values;
 }
 
+// A name as stored in a document. The framework's JSON writer escapes a character beyond
+// U+FFFF as a UTF-16 surrogate pair, but its parser decodes each half on its own; going
+// through UTF-16 joins the halves into the character again.
+juce::String nameFrom (const juce::DynamicObject& object)
+{
+    const auto text = object.getProperty ("name").toString();
+    return juce::String (text.toUTF16());
+}
+
 const juce::Array<juce::var>* arrayProperty (const juce::DynamicObject& object, const char* name)
 {
     return object.getProperty (name).getArray();
@@ -350,7 +359,7 @@ void ornamentFromObject (InstrumentBank& target, const juce::DynamicObject& obje
     if (rules == OrnamentRules::bankEntry && ! object.hasProperty ("name"))
         target.ornamentNames[s] = InstrumentBank::defaultOrnamentName (slot);
     else
-        target.ornamentNames[s] = object.getProperty ("name").toString();
+        target.ornamentNames[s] = nameFrom (object);
 
     if (const auto* offsets = arrayProperty (object, "ornData"); offsets != nullptr && offsets->size() == bank::numSteps)
         for (int step = 0; step < bank::numSteps; ++step)
@@ -538,7 +547,7 @@ void sampleFromVar (InstrumentBank& target, const juce::DynamicObject* object, i
 
     const auto s = index (slot);
 
-    target.sampleNames[s] = object->hasProperty ("name") ? object->getProperty ("name").toString()
+    target.sampleNames[s] = object->hasProperty ("name") ? nameFrom (*object)
                                                          : InstrumentBank::defaultSampleName (slot);
 
     if (const auto* env = arrayProperty (*object, "envData"); env != nullptr && env->size() == bank::numSteps)

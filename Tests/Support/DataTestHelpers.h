@@ -152,7 +152,7 @@ inline BankSnapshot patterned (int seed)
     for (int s = 0; s < bank::numSamples; ++s)
     {
         auto& sample = snapshot.samples[at (s)];
-        sample.name = "S" + juce::String (s) + juce::String (juce::CharPointer_UTF8 (" \xc3\xa9 \"q\" <")) + juce::String (seed) + ">";
+        sample.name = "S" + juce::String (s) + juce::String (juce::CharPointer_UTF8 (" \xc3\xa9 \xf0\x9f\x8e\xb9 \"q\" <")) + juce::String (seed) + ">";
         sample.loopStart = random.nextInt (200) - 100;
         sample.loopEnd = random.nextInt (200) - 100;
 
@@ -167,7 +167,7 @@ inline BankSnapshot patterned (int seed)
     for (int o = 0; o < bank::numOrnaments; ++o)
     {
         auto& ornament = snapshot.ornaments[at (o)];
-        ornament.name = "O" + juce::String (o) + "\n" + juce::String (seed);
+        ornament.name = "O" + juce::String (o) + juce::String (juce::CharPointer_UTF8 (" \xf0\x9f\x8e\xb5\n")) + juce::String (seed);
         ornament.loopStart = random.nextInt (200) - 100;
         ornament.loopEnd = random.nextInt (200) - 100;
 
