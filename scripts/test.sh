@@ -23,7 +23,8 @@ run_with_display() {
 }
 
 section "Release build with tests"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_BUILD_TESTS=ON
+# The tree is shared with build-and-install.sh: never copy an untested build into the user's folders.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_BUILD_TESTS=ON -DBRINDLE_INSTALL_FOR_USER=OFF
 cmake --build "$root/build" -j "$jobs"
 
 section "Unit, host and end-to-end tests"
