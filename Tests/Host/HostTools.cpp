@@ -1,5 +1,8 @@
 #include "Host/HostTools.h"
 
+#include <atomic>
+#include <thread>
+
 namespace hostTools
 {
 juce::File renderer()       { return juce::File (BRINDLE_RENDER_PATH); }
@@ -20,8 +23,23 @@ Result run (const juce::File& program, const juce::StringArray& arguments, int t
         return result;
     }
 
+    // Reading the output returns only when the program closes it, so a program that hangs is
+    // stopped by a watchdog, which also ends the read.
+    juce::WaitableEvent outputRead;
+    std::atomic<bool> killed { false };
+    std::thread watchdog ([&] {
+        if (! outputRead.wait (timeoutMs))
+        {
+            killed = true;
+            process.kill();
+        }
+    });
+
     result.output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (timeoutMs))
+    outputRead.signal();
+    watchdog.join();
+
+    if (killed || ! process.waitForProcessToFinish (timeoutMs))
     {
         process.kill();
         result.output << "\n(killed after " << timeoutMs << " ms)";
