@@ -32,7 +32,12 @@ TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     nameEditor.onReturnKey = [this] { commitNameEdit(); };
-    nameEditor.onFocusLost = [this] { commitNameEdit(); };
+    // The loss of focus arrives as a posted message: by then a press on the other name may
+    // already have committed this edit and opened the next one, which must stay open.
+    nameEditor.onFocusLost = [this] {
+        if (! nameEditor.hasKeyboardFocus (false))
+            commitNameEdit();
+    };
 }
 
 TrackerGrid::~TrackerGrid()
