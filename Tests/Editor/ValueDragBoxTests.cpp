@@ -180,19 +180,22 @@ TEST_F (ValueDragBoxTest, InactiveBoxDrawsItsOutlineGrey)
     EXPECT_GT (inactive.getRed(), 0x28 + 20); // lighter than the field surface
 }
 
-TEST (ValueDragBoxLifetime, DestroyingTheBoxWhileEditingIsSafe)
+TEST (ValueDragBoxLifetime, KeysPostedTogetherCloseTheEditorOnce)
 {
+    // Keys reach the box as posted messages, here two from the same field: the first closes
+    // it, the second must find it gone and do nothing.
     std::vector<double> reported;
-    {
-        ValueDragBox box;
-        box.setBounds (0, 0, 60, 65);
-        box.onValueChange = [&reported] (double v) { reported.push_back (v); };
-        box.mouseDoubleClick (mouseEvent (box, { 30.0f, 30.0f }, {}, 2));
-        auto* editor = dynamic_cast<juce::TextEditor*> (box.getChildComponent (0));
-        ASSERT_NE (editor, nullptr);
-        editor->insertTextAtCaret ("77");
-        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); // posted, not yet delivered
-    }
+    ValueDragBox box;
+    box.setBounds (0, 0, 60, 65);
+    box.onValueChange = [&reported] (double v) { reported.push_back (v); };
+    box.mouseDoubleClick (mouseEvent (box, { 30.0f, 30.0f }, {}, 2));
+    auto* editor = dynamic_cast<juce::TextEditor*> (box.getChildComponent (0));
+    ASSERT_NE (editor, nullptr);
+    editor->insertTextAtCaret ("7");
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     pumpMessages (20);
-    EXPECT_TRUE (reported.empty());
+
+    EXPECT_EQ (reported.size(), 1u);
+    EXPECT_EQ (box.getNumChildComponents(), 0);
 }

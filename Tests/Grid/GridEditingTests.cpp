@@ -158,18 +158,20 @@ TEST_F (GridEditing, BarHeightSetsVolumeOrWithAltNoise)
 {
     struct Case { float y; juce::ModifierKeys mods; int volume; int noise; };
     const auto middle = geo.barMiddle();
+    // Both values start at 9 before each press, so a value the press must leave shows as 9.
+    constexpr int untouched = 9;
     const Case cases[] {
-        { GridGeometry::barTop, none, 15, 0 },
-        { GridGeometry::barTop, alt, 0, 31 },
-        { middle, none, 8, 0 },                          // 7.5 rounds to even
-        { middle, alt, 0, 16 },                          // 15.5 rounds to even
-        { geo.barBottom() + 3.0f, none, 0, 0 },          // loop strip
+        { GridGeometry::barTop, none, 15, untouched },
+        { GridGeometry::barTop, alt, untouched, 31 },
+        { middle, none, 8, untouched },                  // 7.5 rounds to even
+        { middle, alt, untouched, 16 },                  // 15.5 rounds to even
+        { geo.barBottom() + 3.0f, none, 0, untouched },  // loop strip
     };
 
     for (const auto& c : cases)
     {
-        bank.envData[0][7] = 0;
-        bank.noiseData[0][7] = 0;
+        bank.envData[0][7] = untouched;
+        bank.noiseData[0][7] = untouched;
         click ({ columnCentre (7), c.y }, c.mods);
         EXPECT_EQ (bank.envData[0][7], c.volume) << "y " << c.y;
         EXPECT_EQ (bank.noiseData[0][7], c.noise) << "y " << c.y;
