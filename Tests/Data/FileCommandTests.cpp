@@ -234,9 +234,14 @@ TEST_F (FileCommandsTest, MalformedUtf8IsRefusedAndByteOrderMarkIsSkipped)
 
     const auto malformed = folder.file ("bad.brall");
     {
-        juce::MemoryBlock bytes (document.toRawUTF8(), document.getNumBytesAsUTF8());
-        bytes[20] = static_cast<char> (0xc1);   // a lead byte without its continuation, inside "type"
-        malformed.replaceWithData (bytes.getData(), bytes.getSize());
+        // A name starting with a lead byte that lacks its continuation, in a document that is
+        // otherwise whole.
+        std::string bytes (document.toRawUTF8());
+        const std::string nameStart = "\"name\": \"";
+        const auto name = bytes.find (nameStart);
+        ASSERT_NE (name, std::string::npos);
+        bytes.insert (name + nameStart.size(), "\xc3" "A");
+        malformed.replaceWithData (bytes.data(), bytes.size());
     }
 
     EXPECT_FALSE (processor.getFileCommands().loadAllFrom (malformed));

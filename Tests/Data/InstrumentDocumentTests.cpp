@@ -276,7 +276,10 @@ TEST (InstrumentDocuments, ReadersFollowTheAcceptanceRules)
           false, nothing },
 
         { "nesting deeper than any document refused", Reader::bank, 0,
-          [] (const InstrumentBank&) { return "{\"type\": \"Brindle_All\", \"x\": " + juce::String::repeatedString ("[", 100000); },
+          [] (const InstrumentBank&) {
+              return "{\"type\": \"Brindle_All\", \"x\": " + juce::String::repeatedString ("[", 100000)
+                   + juce::String::repeatedString ("]", 100000) + "}";
+          },
           false, nothing },
 
         { ".brorn without name: empty name, offsets and loop points", Reader::ornamentFile, 7,

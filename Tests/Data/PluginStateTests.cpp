@@ -179,9 +179,12 @@ TEST (PluginState, InvalidBlobsChangeNothing)
           bankWith ([] (juce::DynamicObject& o) { o.getProperty ("ornaments")[0]["ornData"].getArray()->set (5, "5"); }) },
         { "bank without ornament 0", bankWith ([] (juce::DynamicObject& o) { o.removeProperty ("ornament0"); }) },
         { "parameter value not a number", framed (xml.replaceFirstOccurrenceOf ("value=\"", "value=\"nan")) },
-        { "nested elements beyond any state", framed ("<BrindleState>" + juce::String::repeatedString ("<a>", 100000)) },
+        { "nested elements beyond any state",
+          framed ("<BrindleState>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)
+                  + "</BrindleState>") },
         { "document type declaration", framed ("<!DOCTYPE x [<!ENTITY a \"b\">]>" + xml) },
-        { "unterminated numeric reference", framed (xml.replace ("</Bank>", "&#x</Bank>")) },
+        { "numeric reference beyond any character, in an attribute nobody reads",
+          framed (xml.replaceFirstOccurrenceOf ("<BrindleState", "<BrindleState x=\"&#x7FFFFFFF;\"")) },
     };
 
     for (const auto& c : cases)
