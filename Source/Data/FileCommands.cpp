@@ -142,28 +142,13 @@ bool FileCommands::writeDocument (const juce::File& chosen, const juce::String& 
     return target.replaceWithText (text, false, false, "\r\n");
 }
 
-juce::String FileCommands::readText (const juce::File& file) const
-{
-    // Anything far larger than a document is refused unread. The bytes are checked before
-    // they become a String: the framework's conversion overruns on malformed UTF-8.
-    if (file.getSize() > documents::maxTextLength)
-        return {};
-
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return {};
-
-    return documents::textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
-}
-
 bool FileCommands::loadSampleFrom (const juce::File& file)
 {
     if (! file.existsAsFile())
         return false;
 
     auto& bank = processor.getBank();
-    const auto accepted = documents::readSampleDocument (bank, readText (file), bank.currentSampleSlot());
+    const auto accepted = documents::readSampleDocument (bank, documents::readTextFile (file), bank.currentSampleSlot());
     postTrackerDataChanged();
     return accepted;
 }
@@ -174,7 +159,7 @@ bool FileCommands::loadOrnamentFrom (const juce::File& file)
         return false;
 
     auto& bank = processor.getBank();
-    const auto accepted = documents::readOrnamentFileDocument (bank, readText (file), bank.currentOrnamentSlot());
+    const auto accepted = documents::readOrnamentFileDocument (bank, documents::readTextFile (file), bank.currentOrnamentSlot());
 
     if (accepted)
         postTrackerDataChanged();
@@ -187,7 +172,7 @@ bool FileCommands::loadAllFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto accepted = documents::readBankDocument (processor.getBank(), readText (file));
+    const auto accepted = documents::readBankDocument (processor.getBank(), documents::readTextFile (file));
 
     if (accepted)
         postTrackerDataChanged();

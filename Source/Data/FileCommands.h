@@ -60,7 +60,6 @@ private:
     void save (const char* title, const char* extension, juce::String text);
     void load (const char* title, const char* extension, bool (FileCommands::*loader) (const juce::File&));
     void launch (const ChooserRequest& request, Completion completion);
-    juce::String readText (const juce::File& file) const;
 
     BrindleAudioProcessor& processor;
 

@@ -668,6 +668,37 @@ void ornamentEntryFromVar (InstrumentBank& target, const juce::DynamicObject* en
         ornamentFromObject (target, *entry, slot, OrnamentRules::bankEntry);
 }
 
+juce::String stateBankText (const InstrumentBank& source)
+{
+    auto document = bankToVar (source);
+
+    if (auto* object = document.getDynamicObject())
+        object->setProperty (ornamentZeroKey, ornamentEntryToVar (source, 0));
+
+    return juce::JSON::toString (document, true);
+}
+
+void applyStateBank (InstrumentBank& target, const juce::var& document)
+{
+    applyBankDocument (target, document);
+    ornamentEntryFromVar (target, document.getProperty (ornamentZeroKey, {}).getDynamicObject(), 0);
+}
+
+juce::String readTextFile (const juce::File& file)
+{
+    // Anything far larger than a document is refused unread. The bytes are checked before
+    // they become a String: the framework's conversion overruns on malformed UTF-8.
+    if (file.getSize() > maxTextLength)
+        return {};
+
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
 bool readBankDocument (InstrumentBank& target, const juce::String& text)
 {
     const auto document = parse (text);

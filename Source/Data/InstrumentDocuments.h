@@ -64,6 +64,17 @@ bool readBankDocument (InstrumentBank& bank, const juce::String& text);
 // Applies an already parsed bank document (a var that passed the "type" test).
 void applyBankDocument (InstrumentBank& bank, const juce::var& document);
 
+// The bank as the plug-in's state carries it: the bank document plus ornament slot 0 under
+// "ornament0" (a single-ornament file can be loaded into that slot), as one-line JSON; and
+// such a document, already parsed and checked, applied back.
+inline constexpr const char* ornamentZeroKey = "ornament0";
+juce::String stateBankText (const InstrumentBank& bank);
+void applyStateBank (InstrumentBank& bank, const juce::var& document);
+
+// A document file's text, read with the same limits as textFromUtf8: empty when the file
+// cannot be read, is longer than maxTextLength or is not well-formed UTF-8.
+juce::String readTextFile (const juce::File& file);
+
 // One ornament as a bank document entry ("name", "ornData", "loopStart", "loopEnd"), and
 // back with the bank reader's rules (a missing name gives the slot's default name).
 juce::var ornamentEntryToVar (const InstrumentBank& bank, int slot);

@@ -9,7 +9,6 @@ namespace
 {
 const char* const stateTag = "BrindleState";
 const char* const bankTag = "Bank";
-const char* const ornamentZeroKey = "ornament0";
 
 // The framework's binary-XML magic number (AudioProcessor::copyXmlToBinary).
 constexpr juce::uint32 xmlMagic = 0x21324356;
@@ -365,7 +364,7 @@ bool isCompleteBank (const juce::var& document)
     return documents::hasType (document, documents::bankType)
         && isCompleteArray (document.getProperty ("samples", {}), bank::numSamples, isCompleteSample)
         && isCompleteArray (document.getProperty ("ornaments", {}), bank::numOrnaments - 1, isCompleteOrnament)
-        && isCompleteOrnament (document.getProperty (ornamentZeroKey, {}));
+        && isCompleteOrnament (document.getProperty (documents::ornamentZeroKey, {}));
 }
 
 bool parametersAreReadable (const juce::XmlElement& parameters)
@@ -399,12 +398,7 @@ void write (BrindleAudioProcessor& processor, juce::MemoryBlock& destData)
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
 
-    auto bankDocument = documents::bankToVar (processor.getBank());
-
-    if (auto* object = bankDocument.getDynamicObject())
-        object->setProperty (ornamentZeroKey, documents::ornamentEntryToVar (processor.getBank(), 0));
-
-    state.createNewChildElement (bankTag)->addTextElement (juce::JSON::toString (bankDocument, true));
+    state.createNewChildElement (bankTag)->addTextElement (documents::stateBankText (processor.getBank()));
 
     juce::AudioProcessor::copyXmlToBinary (state, destData);
 }
@@ -438,9 +432,7 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
     // Everything checked: from here on the state is applied whole.
     parameters.replaceState (tree);
 
-    auto& instruments = processor.getBank();
-    documents::applyBankDocument (instruments, bankDocument);
-    documents::ornamentEntryFromVar (instruments, bankDocument.getProperty (ornamentZeroKey, {}).getDynamicObject(), 0);
+    documents::applyStateBank (processor.getBank(), bankDocument);
 
     repaintEditor (processor);
     return true;

@@ -6,7 +6,6 @@ namespace
 {
 constexpr const char* stateBankTag = "Bank";
 constexpr const char* stateParametersTag = "Parameters";
-constexpr const char* ornamentZeroProperty = "ornament0";
 
 struct Document
 {
@@ -25,14 +24,13 @@ Document readDocument (const juce::File& file, const char* expectedType, juce::S
         return document;
     }
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    document.text = documents::readTextFile (file);
+    if (document.text.isEmpty())
     {
-        error = "cannot read " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
+        error = file.getFullPathName() + " is refused: it is empty, unreadable, over 4 MiB or not UTF-8 text";
         return document;
     }
 
-    document.text = stream.readEntireStreamAsString();
     document.parsed = documents::parse (document.text);
 
     if (document.parsed.isVoid())
@@ -69,28 +67,15 @@ double settingOr (const RenderOptions& options, const char* id, double fallback)
     return fallback;
 }
 
-// The bank as the state carries it: the bank document plus ornament slot 0.
+// The bank as the plug-in's state carries it.
 bool readStateBank (const juce::XmlElement& element, InstrumentBank& bank)
 {
-    const auto text = element.getAllSubText();
-    if (! documents::readBankDocument (bank, text))
+    const auto document = documents::parse (element.getAllSubText());
+    if (! documents::hasType (document, documents::bankType))
         return false;
 
-    const auto parsed = documents::parse (text);
-    if (auto* object = parsed.getDynamicObject())
-        if (auto* zero = object->getProperty (ornamentZeroProperty).getDynamicObject())
-            documents::ornamentEntryFromVar (bank, zero, 0);
-
+    documents::applyStateBank (bank, document);
     return true;
-}
-
-juce::String stateBankText (const InstrumentBank& bank)
-{
-    auto document = documents::bankToVar (bank);
-    if (auto* object = document.getDynamicObject())
-        object->setProperty (ornamentZeroProperty, documents::ornamentEntryToVar (bank, 0));
-
-    return juce::JSON::toString (document, true);
 }
 
 // A hosted VST3 instance hands the host its own wrapping of the plug-in's state: an XML element
@@ -206,7 +191,7 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
         documents::readOrnamentFileDocument (bank, ornamentDocument.text, juce::jlimit (0, 16, static_cast<int> (ornament)));
     }
 
-    const auto wanted = stateBankText (bank);
+    const auto wanted = documents::stateBankText (bank);
     bankElement->deleteAllTextElements();
     bankElement->addTextElement (wanted);
 
@@ -217,7 +202,7 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     StateLayers after (processor);
     InstrumentBank check;
     auto* afterBank = after.pluginElement() != nullptr ? after.pluginElement()->getChildByName (stateBankTag) : nullptr;
-    if (afterBank == nullptr || ! readStateBank (*afterBank, check) || stateBankText (check) != wanted)
+    if (afterBank == nullptr || ! readStateBank (*afterBank, check) || documents::stateBankText (check) != wanted)
         return "the plug-in did not accept the instrument documents through its state";
 
     return {};
