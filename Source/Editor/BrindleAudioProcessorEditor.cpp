@@ -42,6 +42,12 @@ void place (juce::Component& component, float centre, Placement placement)
 }
 } // namespace
 
+template <typename Attachment, typename Control>
+void BrindleAudioProcessorEditor::bind (std::unique_ptr<Attachment>& attachment, Control& control, const char* parameterID)
+{
+    attachment = std::make_unique<Attachment> (audioProcessor.getValueTreeState(), parameterID, control);
+}
+
 BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),
       audioProcessor (processorToControl),
@@ -179,21 +185,21 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
 
     updateEnvelopeControls();
 
-    sampleAttachment = bind (sampleKnob, paramId::sample);
-    ornamentAttachment = bind (ornamentKnob, paramId::ornament);
-    envShapeAttachment = bind (envShapeKnob, paramId::envShape);
-    ratioAttachment = bind (ratioKnob, paramId::ratioIdx);
-    speedAttachment = bind (speedKnob, paramId::cmdSpeed);
-    stepsAttachment = bind (stepsKnob, paramId::cmdSteps);
-    soundOnAttachment = bind (soundOnKnob, paramId::gateOn);
-    soundOffAttachment = bind (soundOffKnob, paramId::gateOff);
-    sampleStartAttachment = bind (sampleStartKnob, paramId::smpStartStep);
-    ornamentStartAttachment = bind (ornamentStartKnob, paramId::ornStartStep);
-    noiseAttachment = bind (noiseKnob, paramId::patternNoise);
-    volumeAttachment = bind (volumeKnob, paramId::noteVol);
-    perfectPitchAttachment = bind (perfectPitchButton, paramId::perfectTune);
-    manualAttachment = bind (manualButton, paramId::envMode);
-    commandAttachment = bind (commandBox, paramId::cmdType);
+    bind (sampleAttachment, sampleKnob, paramId::sample);
+    bind (ornamentAttachment, ornamentKnob, paramId::ornament);
+    bind (envShapeAttachment, envShapeKnob, paramId::envShape);
+    bind (ratioAttachment, ratioKnob, paramId::ratioIdx);
+    bind (speedAttachment, speedKnob, paramId::cmdSpeed);
+    bind (stepsAttachment, stepsKnob, paramId::cmdSteps);
+    bind (soundOnAttachment, soundOnKnob, paramId::gateOn);
+    bind (soundOffAttachment, soundOffKnob, paramId::gateOff);
+    bind (sampleStartAttachment, sampleStartKnob, paramId::smpStartStep);
+    bind (ornamentStartAttachment, ornamentStartKnob, paramId::ornStartStep);
+    bind (noiseAttachment, noiseKnob, paramId::patternNoise);
+    bind (volumeAttachment, volumeKnob, paramId::noteVol);
+    bind (perfectPitchAttachment, perfectPitchButton, paramId::perfectTune);
+    bind (manualAttachment, manualButton, paramId::envMode);
+    bind (commandAttachment, commandBox, paramId::cmdType);
 
     installValueTexts();
 
@@ -236,33 +242,6 @@ void BrindleAudioProcessorEditor::setUpCaption (juce::Label& label, const juce::
 {
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-}
-
-std::unique_ptr<BrindleAudioProcessorEditor::SliderAttachment>
-BrindleAudioProcessorEditor::bind (juce::Slider& knob, const char* parameterID)
-{
-    auto& state = audioProcessor.getValueTreeState();
-    if (state.getParameter (parameterID) == nullptr)
-        return nullptr;
-    return std::make_unique<SliderAttachment> (state, parameterID, knob);
-}
-
-std::unique_ptr<BrindleAudioProcessorEditor::ButtonAttachment>
-BrindleAudioProcessorEditor::bind (juce::Button& button, const char* parameterID)
-{
-    auto& state = audioProcessor.getValueTreeState();
-    if (state.getParameter (parameterID) == nullptr)
-        return nullptr;
-    return std::make_unique<ButtonAttachment> (state, parameterID, button);
-}
-
-std::unique_ptr<BrindleAudioProcessorEditor::ComboBoxAttachment>
-BrindleAudioProcessorEditor::bind (juce::ComboBox& box, const char* parameterID)
-{
-    auto& state = audioProcessor.getValueTreeState();
-    if (state.getParameter (parameterID) == nullptr)
-        return nullptr;
-    return std::make_unique<ComboBoxAttachment> (state, parameterID, box);
 }
 
 void BrindleAudioProcessorEditor::installValueTexts()

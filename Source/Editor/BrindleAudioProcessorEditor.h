@@ -55,9 +55,11 @@ private:
     void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption,
                     double minimum, double maximum, double initialValue);
     void setUpCaption (juce::Label& label, const juce::String& caption);
-    std::unique_ptr<SliderAttachment> bind (juce::Slider& knob, const char* parameterID);
-    std::unique_ptr<ButtonAttachment> bind (juce::Button& button, const char* parameterID);
-    std::unique_ptr<ComboBoxAttachment> bind (juce::ComboBox& box, const char* parameterID);
+
+    // Binds a control to a parameter with the attachment type of `attachment`.
+    template <typename Attachment, typename Control>
+    void bind (std::unique_ptr<Attachment>& attachment, Control& control, const char* parameterID);
+
     void installValueTexts();
     void bindValueBox();
     void nameComponents();
