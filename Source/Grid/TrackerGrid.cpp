@@ -2,7 +2,9 @@
 
 #include "Data/Clipboard.h"
 #include "GridEditRules.h"
+#include "GridFonts.h"
 #include "GridPainter.h"
+#include "LookAndFeel/TallowickLookAndFeel.h"
 #include "Processor/BrindleAudioProcessor.h"
 
 namespace
@@ -22,12 +24,12 @@ TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
 
     addChildComponent (nameEditor);
     nameEditor.setMultiLine (false);
-    nameEditor.setFont (juce::Font (12.0f, juce::Font::bold));
+    nameEditor.setFont (gridFonts::name());
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setBorder (juce::BorderSize<int> (0));
     nameEditor.setIndents (2, 0);
     nameEditor.setInputRestrictions (maxNameLength, {});
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff282c35));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (TallowickLookAndFeel::fieldSurfaceColour));
     nameEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
