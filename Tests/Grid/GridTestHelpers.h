@@ -3,6 +3,7 @@
 #include "Grid/GridGeometry.h"
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
+#include "Support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,11 +27,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position,
-                 mods.withFlags (juce::ModifierKeys::leftButtonModifier),
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &grid, &grid, now, position, now, clicks, false };
+        return editorTest::mouseEvent (grid, position, mods.withFlags (juce::ModifierKeys::leftButtonModifier), clicks);
     }
 
     void press (juce::Point<float> p, juce::ModifierKeys mods = none)   { grid.mouseDown (event (p, mods)); }
