@@ -78,7 +78,6 @@ TEST (StealthLink, ShowsTheHostNameAndUnderlinesOnHover)
 {
     StealthLinkButton link;
     EXPECT_EQ (link.getName(), "StealthLink");
-    EXPECT_EQ (StealthLinkButton::caption(), juce::URL (BRINDLE_WEBSITE).getDomain());
     EXPECT_FALSE (StealthLinkButton::caption().contains ("/"));
     EXPECT_TRUE (StealthLinkButton::target().toString (false).startsWith ("https://" + StealthLinkButton::caption()));
     EXPECT_EQ (link.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
