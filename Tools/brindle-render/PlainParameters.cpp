@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace plainParameters
 {
@@ -60,6 +61,25 @@ juce::AudioProcessorParameter* findOn (juce::AudioProcessor& processor, const ju
     return nullptr;
 }
 
+bool parseNumber (const juce::String& text, double& value)
+{
+    // Digits, sign, point and exponent only, so that neither "inf", "nan" nor hexadecimal
+    // reach the conversion; the conversion must then use up the whole text.
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-eE"))
+        return false;
+
+    const auto* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    const auto parsed = std::strtod (start, &end);
+
+    if (end != start + trimmed.getNumBytesAsUTF8() || ! std::isfinite (parsed))
+        return false;
+
+    value = parsed;
+    return true;
+}
+
 juce::String parseAssignment (const juce::String& text, Range& range, double& plainValue)
 {
     if (! text.containsChar ('='))
@@ -72,12 +92,8 @@ juce::String parseAssignment (const juce::String& text, Range& range, double& pl
     if (! found)
         return "unknown parameter ID \"" + id + "\"";
 
-    const auto isNumber = valueText.isNotEmpty()
-                       && valueText.containsOnly ("0123456789.-+")
-                       && valueText.trimCharactersAtStart ("+-").isNotEmpty();
-    const auto value = valueText.getDoubleValue();
-
-    if (! isNumber || ! std::isfinite (value))
+    double value = 0.0;
+    if (! parseNumber (valueText, value))
         return "value \"" + valueText + "\" for " + id + " is not a number";
 
     // Every parameter of the plug-in counts in whole steps; a fraction would be rounded silently.

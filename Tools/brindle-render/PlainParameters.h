@@ -26,4 +26,8 @@ juce::AudioProcessorParameter* findOn (juce::AudioProcessor& processor, const ju
 
 // Parses "ID=VALUE". Returns an error message naming the ID or the value, or an empty string.
 juce::String parseAssignment (const juce::String& text, Range& range, double& plainValue);
+
+// A decimal number, read whole: false for an empty text, trailing characters ("3-1",
+// "44100.0.5"), a sign or point alone, or anything not finite.
+bool parseNumber (const juce::String& text, double& value);
 } // namespace plainParameters

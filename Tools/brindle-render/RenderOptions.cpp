@@ -4,16 +4,6 @@
 
 namespace
 {
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-eE"))
-        return false;
-
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
-}
-
 bool parseWholeNumber (const juce::String& text, int& value)
 {
     const auto trimmed = text.trim();
@@ -79,7 +69,7 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         else if (option == "--rate")
         {
             double rate = 0.0;
-            if (! parseNumber (value, rate) || rate < 8000.0 || rate > 768000.0)
+            if (! plainParameters::parseNumber (value, rate) || rate < 8000.0 || rate > 768000.0)
                 return "--rate needs a sample rate from 8000 to 768000 Hz, got \"" + value + "\"";
 
             options.sampleRate = rate;
@@ -103,7 +93,7 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         else if (option == "--tail")
         {
             double tail = 0.0;
-            if (! parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
+            if (! plainParameters::parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
                 return "--tail needs seconds from 0 to 3600, got \"" + value + "\"";
 
             options.tailSeconds = tail;
@@ -111,7 +101,7 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         else if (option == "--seconds")
         {
             double seconds = 0.0;
-            if (! parseNumber (value, seconds) || seconds <= 0.0 || seconds > 3600.0)
+            if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0 || seconds > 3600.0)
                 return "--seconds needs a length above 0 and up to 3600, got \"" + value + "\"";
 
             options.seconds = seconds;
