@@ -24,11 +24,8 @@ if [ -x "$artefacts/Standalone/Brindle" ]; then
     echo "  $HOME/.local/bin/Brindle (standalone)"
 fi
 
-renderer="$(find "$build" -maxdepth 4 -type f -name brindle-render -perm -u+x | head -n 1)"
-if [ -n "$renderer" ] && [ -f "$root/examples/demo.mid" ] && [ -f "$root/examples/demo.brall" ]; then
-    echo
-    echo "Rendering the demo through $artefacts/VST3/Brindle.vst3:"
-    "$renderer" --plugin "$artefacts/VST3/Brindle.vst3" --midi "$root/examples/demo.mid" \
-        --bank "$root/examples/demo.brall" --set sample=1 --set ornament=1 --out "$root/demo.wav"
-    echo "  $root/demo.wav"
-fi
+echo
+echo "Rendering the demo through $artefacts/VST3/Brindle.vst3:"
+"$artefacts/brindle-render" --plugin "$artefacts/VST3/Brindle.vst3" --midi "$root/examples/demo.mid" \
+    --bank "$root/examples/demo.brall" --set sample=1 --set ornament=1 --out "$root/demo.wav"
+echo "  $root/demo.wav"

@@ -36,10 +36,8 @@ sanitizer_tree() {
     section "$name build"
     cmake -S "$root" -B "$root/build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF -DBRINDLE_SANITIZERS="$sanitizers"
-    local targets=()
-    for test in $tests; do
-        [ -d "$root/Tests/${test%Tests}" ] && targets+=("$test")
-    done
+    local targets
+    read -r -a targets <<< "$tests"
     cmake --build "$root/build-$name" -j "$jobs" --target "${targets[@]}"
     section "$name tests"
     for test in "${targets[@]}"; do
@@ -55,9 +53,7 @@ sanitizer_tree asan "address,undefined" "EngineTests DataTests GridTests EditorT
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 sanitizer_tree tsan "thread" "EngineTests"
 
-if [ -x "$root/scripts/fuzz.sh" ]; then
-    section "Fuzzing the document readers and the state"
-    "$root/scripts/fuzz.sh"
-fi
+section "Fuzzing the document readers and the state"
+bash "$root/scripts/fuzz.sh"
 
 section "All tests passed"
