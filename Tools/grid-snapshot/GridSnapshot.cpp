@@ -1,10 +1,11 @@
 // Renders the tracker grid to a PNG file with JUCE's software renderer; needs no display.
 //
 //   grid-snapshot OUT.png [--demo] [--ornament-view] [--page P] [--sample S] [--ornament O]
-//                 [--play STEP] [--file-set] [--confirm 1..4] [--size WxH]
+//                 [--play STEP] [--file-set] [--confirm 1|2] [--size WxH]
 //
 // --demo fills sample 1 and ornament 1 with a small pattern, so that every kind of cell shows.
-// --confirm presses Reset (1, 3) or Reset All (2, 4) so that the question is on show.
+// --confirm presses Reset (1) or Reset All (2) so that the question is on show; the view
+// decides whether it asks about the sample or the ornament.
 
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -70,7 +71,7 @@ int main (int argc, char** argv)
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
         std::cerr << "usage: grid-snapshot OUT.png [--demo] [--ornament-view] [--page P] [--sample S]"
-                     " [--ornament O] [--play STEP] [--file-set] [--confirm 1..4] [--size WxH]\n";
+                     " [--ornament O] [--play STEP] [--file-set] [--confirm 1|2] [--size WxH]\n";
         return 2;
     }
 
@@ -111,8 +112,8 @@ int main (int argc, char** argv)
     if (args.contains ("--file-set"))
         pressAt (grid, grid.getToggleArea().getCentre());
 
-    if (const auto question = intOption (args, "--confirm", 0); question > 0)
-        pressAt (grid, grid.getButtonArea (question % 2 == 1 ? 3 : 4).getCentre());
+    if (const auto question = intOption (args, "--confirm", 0); question == 1 || question == 2)
+        pressAt (grid, grid.getButtonArea (question == 1 ? 3 : 4).getCentre());
 
     const auto image = grid.createComponentSnapshot (grid.getLocalBounds());
     juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
