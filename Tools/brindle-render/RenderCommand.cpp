@@ -45,14 +45,10 @@ juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& a
     return {};
 }
 
-double decibels (double gain)
-{
-    return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
-}
-
 juce::String dbText (double gain)
 {
-    return gain > 0.0 ? juce::String (decibels (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
+    return gain > 0.0 ? juce::String (juce::Decibels::gainToDecibels (gain, -1000.0), 1) + " dBFS"
+                      : juce::String ("-inf dBFS");
 }
 
 void drawProgress (int done, int total)
@@ -135,14 +131,10 @@ int RenderCommand::run (const juce::StringArray& arguments) const
 
     const auto lengthSeconds = numSamples / options.sampleRate;
     const auto peak = static_cast<double> (juce::jmax (audio.getMagnitude (0, 0, numSamples), audio.getMagnitude (1, 0, numSamples)));
-    double sumOfSquares = 0.0;
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto value = static_cast<double> (audio.getSample (channel, i));
-            sumOfSquares += value * value;
-        }
-    const auto rms = numSamples > 0 ? std::sqrt (sumOfSquares / (2.0 * numSamples)) : 0.0;
+    // Both channels together: the root of the mean of the two channels' mean squares.
+    const auto left = static_cast<double> (audio.getRMSLevel (0, 0, numSamples));
+    const auto right = static_cast<double> (audio.getRMSLevel (1, 0, numSamples));
+    const auto rms = std::sqrt ((left * left + right * right) / 2.0);
 
     std::cout << options.out.getFileName() << ": " << juce::String (lengthSeconds, 3) << " s (" << numSamples
               << " samples at " << juce::String (options.sampleRate, 0) << " Hz, " << options.bits << "-bit), peak "
