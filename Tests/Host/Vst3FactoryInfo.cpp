@@ -81,16 +81,12 @@ std::optional<Vst3FactoryInfo> Vst3FactoryInfo::read (const juce::File& bundle, 
     if (factory->getFactoryInfo (&factoryInfo) == Steinberg::kResultOk)
     {
         info.vendor = text (factoryInfo.vendor, sizeof (factoryInfo.vendor));
-        info.url = text (factoryInfo.url, sizeof (factoryInfo.url));
-        info.email = text (factoryInfo.email, sizeof (factoryInfo.email));
         info.flags = factoryInfo.flags;
     }
 
-    // The interface ID of IPluginFactory2, spelled out so that no SDK symbol has to be linked.
-    const Steinberg::TUID factory2Iid = INLINE_UID (0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
     void* factory2Pointer = nullptr;
 
-    if (factory->queryInterface (factory2Iid, &factory2Pointer) == Steinberg::kResultOk && factory2Pointer != nullptr)
+    if (factory->queryInterface (Steinberg::IPluginFactory2_iid, &factory2Pointer) == Steinberg::kResultOk && factory2Pointer != nullptr)
     {
         auto* factory2 = static_cast<Steinberg::IPluginFactory2*> (factory2Pointer);
 

@@ -22,8 +22,6 @@ struct Vst3FactoryInfo
     };
 
     juce::String vendor;
-    juce::String url;
-    juce::String email;
     int flags = 0;
     std::vector<ClassInfo> classes;
 
