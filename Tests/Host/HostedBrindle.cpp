@@ -33,9 +33,8 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSiz
     if (descriptions.empty())
         return nullptr;
 
-    juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
-    return formats.createPluginInstance (descriptions.front(), sampleRate, blockSize, error);
+    juce::VST3PluginFormat format;
+    return format.createInstanceFromDescription (descriptions.front(), sampleRate, blockSize, error);
 }
 
 juce::AudioProcessorParameter* parameter (juce::AudioProcessor& processor, const juce::String& id)

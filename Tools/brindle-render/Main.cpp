@@ -33,11 +33,9 @@ std::unique_ptr<juce::AudioProcessor> loadBundle (const RenderOptions& options, 
         return nullptr;
     }
 
-    juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
-
     juce::String reason;
-    auto instance = formats.createPluginInstance (*found.getFirst(), options.sampleRate, options.blockSizes.front(), reason);
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), options.sampleRate,
+                                                          options.blockSizes.front(), reason);
 
     if (instance == nullptr)
         error = "cannot load " + bundle.getFullPathName() + ": " + (reason.isNotEmpty() ? reason : juce::String ("no instance"));
