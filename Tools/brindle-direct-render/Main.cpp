@@ -1,6 +1,6 @@
 // The renderer with the processor linked in directly instead of hosted through VST3: the reference
-// that the host tests compare the bundle with. Same command line as brindle-render (without
-// --plugin), and --block also takes a list of sizes used in turn.
+// that the host tests compare the bundle with. Same command line as brindle-render, without
+// --plugin.
 #include "RenderCommand.h"
 
 #include "Processor/BrindleAudioProcessor.h"
@@ -13,7 +13,6 @@ int main (int argc, char* argv[])
 
     RenderCommand command;
     command.programName = "brindle-direct-render";
-    command.allowBlockList = true;
     command.loader = [] (const RenderOptions& options, juce::String& error) -> std::unique_ptr<juce::AudioProcessor>
     {
         if (options.plugin)
@@ -23,7 +22,7 @@ int main (int argc, char* argv[])
         }
 
         auto processor = std::make_unique<BrindleAudioProcessor>();
-        processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSizes.front());
+        processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
 
         // The renderers map plain values through their own table; the linked processor can prove it.
         for (const auto* parameter : processor->getParameters())

@@ -35,7 +35,7 @@ std::unique_ptr<juce::AudioProcessor> loadBundle (const RenderOptions& options, 
 
     juce::String reason;
     auto instance = format.createInstanceFromDescription (*found.getFirst(), options.sampleRate,
-                                                          options.blockSizes.front(), reason);
+                                                          options.blockSize, reason);
 
     if (instance == nullptr)
         error = "cannot load " + bundle.getFullPathName() + ": " + (reason.isNotEmpty() ? reason : juce::String ("no instance"));

@@ -76,7 +76,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
     };
 
     RenderOptions options;
-    if (const auto error = RenderOptions::parse (arguments, options, allowBlockList); error.isNotEmpty())
+    if (const auto error = RenderOptions::parse (arguments, options); error.isNotEmpty())
         return fail (error, exitUsage);
 
     if (options.help)
@@ -96,7 +96,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
         return fail ("the render would be too long", exitUsage);
 
     const auto numSamples = static_cast<int> (numSamples64);
-    const OfflineRenderer renderer (options.blockSizes);
+    const OfflineRenderer renderer ({ options.blockSize });
 
     juce::String error;
     auto processor = loader (options, error);

@@ -17,7 +17,6 @@ struct RenderCommand
 
     juce::String programName;
     Loader loader;
-    bool allowBlockList = false;
 
     int run (const juce::StringArray& arguments) const;
 };

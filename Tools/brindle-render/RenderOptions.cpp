@@ -20,7 +20,7 @@ juce::File pathArgument (const juce::String& text)
 }
 } // namespace
 
-juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options, bool allowBlockList)
+juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
 {
     bool outGiven = false;
 
@@ -76,19 +76,11 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         }
         else if (option == "--block")
         {
-            auto texts = juce::StringArray::fromTokens (value, ",", "");
-            if (! allowBlockList && texts.size() != 1)
-                return "--block needs one block size, got \"" + value + "\"";
+            int size = 0;
+            if (! parseWholeNumber (value, size) || size < 1 || size > 65536)
+                return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
 
-            options.blockSizes.clear();
-            for (const auto& text : texts)
-            {
-                int size = 0;
-                if (! parseWholeNumber (text, size) || size < 1 || size > 65536)
-                    return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
-
-                options.blockSizes.push_back (size);
-            }
+            options.blockSize = size;
         }
         else if (option == "--tail")
         {

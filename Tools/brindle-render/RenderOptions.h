@@ -22,16 +22,15 @@ struct RenderOptions
     std::optional<juce::File> ornament;
     std::vector<Setting> settings;
     double sampleRate = 48000.0;
-    std::vector<int> blockSizes { 512 };
+    int blockSize = 512;
     double tailSeconds = 1.0;
     std::optional<double> seconds;
     int bits = 32;
     bool help = false;
 
     // Fills `options` from the arguments (program name excluded). Returns an error message, or an
-    // empty string. Relative paths are taken from the working directory. With `allowBlockList`,
-    // --block also takes a comma-separated list of sizes used in turn.
-    static juce::String parse (const juce::StringArray& arguments, RenderOptions& options, bool allowBlockList = false);
+    // empty string. Relative paths are taken from the working directory.
+    static juce::String parse (const juce::StringArray& arguments, RenderOptions& options);
 
     static juce::String usage (const juce::String& programName);
 };
