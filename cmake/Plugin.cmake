@@ -13,7 +13,6 @@ juce_add_plugin(Brindle
     COMPANY_NAME "Tallowick Development"
     COMPANY_WEBSITE "${BRINDLE_WEBSITE}"
     COMPANY_EMAIL "support@example.com"
-    VERSION 1.0.3
     PLUGIN_MANUFACTURER_CODE TLWK
     PLUGIN_CODE BRDL
     IS_SYNTH TRUE
@@ -58,3 +57,13 @@ target_link_libraries(Brindle
         juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags)
+
+# Targets that link the shared-code library Brindle instead of compiling JUCE's modules again
+# borrow its include directories and definitions.
+function(brindle_borrow_plugin_settings target)
+    target_include_directories(${target} PRIVATE
+        "$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>"
+        "$<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>"
+        "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
+    target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
+endfunction()

@@ -6,18 +6,10 @@ include(GoogleTest)
 
 set(BRINDLE_TEST_ROOT "${CMAKE_SOURCE_DIR}/Tests")
 
-function(brindle_borrow_plugin_settings target)
-    target_include_directories(${target} PRIVATE
-        "${BRINDLE_TEST_ROOT}"
-        "$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>"
-        "$<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>"
-        "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
-    target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
-endfunction()
-
 function(brindle_add_unit_tests name)
     add_executable(${name} ${ARGN} "${BRINDLE_TEST_ROOT}/Support/TestMain.cpp")
     brindle_borrow_plugin_settings(${name})
+    target_include_directories(${name} PRIVATE "${BRINDLE_TEST_ROOT}")
     target_link_libraries(${name} PRIVATE Brindle GTest::gtest brindle_warnings)
     # Tests that go through the system clipboard must not run at the same time as each other.
     set(lock "")
@@ -41,6 +33,4 @@ foreach(dir ${BRINDLE_TEST_DIRS})
     endif()
 endforeach()
 
-if(EXISTS "${BRINDLE_TEST_ROOT}/Host/CMakeLists.txt")
-    add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
-endif()
+add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
