@@ -1,14 +1,12 @@
-#include "Data/InstrumentDocuments.h"
-#include "Data/PluginState.h"
-#include "Processor/BrindleAudioProcessor.h"
+#include "Fuzz/FuzzInput.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 // The fuzzer's seeds start it from documents the readers accept; a format change that makes
-// them refused would leave it mutating junk. The first byte picks the reader, as in the
-// fuzz target.
+// them refused would leave it mutating junk. Each seed is read the way the fuzz target
+// reads it.
 TEST (FuzzSeeds, EverySeedIsAcceptedByItsReader)
 {
     const auto corpus = juce::File (__FILE__).getParentDirectory().getSiblingFile ("Fuzz").getChildFile ("corpus");
@@ -22,23 +20,9 @@ TEST (FuzzSeeds, EverySeedIsAcceptedByItsReader)
         ASSERT_TRUE (seed.loadFileAsData (data));
         ASSERT_GT (data.getSize(), 1u);
 
-        const auto selector = static_cast<const juce::uint8*> (data.getData())[0];
-        const auto slot = (selector / 5) % bank::numOrnaments;
-        const auto* body = static_cast<const char*> (data.getData()) + 1;
-        const auto size = data.getSize() - 1;
-        const auto text = juce::String::fromUTF8 (body, static_cast<int> (size));
-
         BrindleAudioProcessor processor;
-        auto& instruments = processor.getBank();
-
-        switch (selector % 5)
-        {
-            case 0: EXPECT_TRUE (documents::readSampleDocument (instruments, text, slot % bank::numSamples)); break;
-            case 1: EXPECT_TRUE (documents::readOrnamentFileDocument (instruments, text, slot)); break;
-            case 2: EXPECT_TRUE (documents::readOrnamentClipboardDocument (instruments, text, slot)); break;
-            case 3: EXPECT_TRUE (documents::readBankDocument (instruments, text)); break;
-            default: EXPECT_TRUE (pluginState::restore (processor, body, static_cast<int> (size))); break;
-        }
+        const auto* bytes = static_cast<const char*> (data.getData());
+        EXPECT_TRUE (fuzzInput::read (processor, static_cast<std::uint8_t> (bytes[0]), bytes + 1, data.getSize() - 1));
     }
 }
 } // namespace

@@ -3,9 +3,7 @@
 // Besides crashes and sanitizer reports, it aborts when a reader that refused its input
 // changed the bank (or, for the state, the parameters).
 
-#include "Data/InstrumentDocuments.h"
-#include "Data/PluginState.h"
-#include "Processor/BrindleAudioProcessor.h"
+#include "Fuzz/FuzzInput.h"
 #include "Support/DataTestHelpers.h"
 
 #include <juce_events/juce_events.h>
@@ -17,8 +15,6 @@
 
 namespace
 {
-enum Reader { sampleReader, ornamentFileReader, ornamentClipboardReader, bankReader, stateReader, numReaders };
-
 struct Fixture
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -54,36 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& f = fixture();
     auto& bank = f.processor.getBank();
-    const auto reader = data[0] % numReaders;
-    const auto slot = static_cast<int> (data[0] / numReaders) % bank::numOrnaments;
-
-    const std::string bytes (reinterpret_cast<const char*> (data + 1), size - 1);
-
+    const auto* body = reinterpret_cast<const char*> (data + 1);
     const auto before = datatest::BankSnapshot::of (bank);
-    bool accepted = false;
+    // Only the state reader touches the parameters; their text is taken for it alone.
+    const auto readsState = fuzzInput::readerOf (data[0]) == fuzzInput::stateReader;
+    const auto parametersBefore = readsState ? f.processor.getValueTreeState().copyState().toXmlString() : juce::String();
 
-    if (reader == stateReader)
-    {
-        const auto parametersBefore = f.processor.getValueTreeState().copyState().toXmlString();
-        accepted = pluginState::restore (f.processor, bytes.data(), static_cast<int> (bytes.size()));
+    const auto accepted = fuzzInput::read (f.processor, data[0], body, size - 1);
 
-        if (! accepted && f.processor.getValueTreeState().copyState().toXmlString() != parametersBefore)
-            fail ("refused state changed the parameters", {});
-    }
-    else
-    {
-        // The way file text becomes a String; clipboard text arrives as a String already.
-        const auto text = documents::textFromUtf8 (bytes.data(), bytes.size());
-
-        switch (reader)
-        {
-            case sampleReader:            accepted = documents::readSampleDocument (bank, text, slot % bank::numSamples); break;
-            case ornamentFileReader:      accepted = documents::readOrnamentFileDocument (bank, text, slot); break;
-            case ornamentClipboardReader: accepted = documents::readOrnamentClipboardDocument (bank, text, slot); break;
-            case bankReader:              accepted = documents::readBankDocument (bank, text); break;
-            default: break;
-        }
-    }
+    if (readsState && ! accepted && f.processor.getValueTreeState().copyState().toXmlString() != parametersBefore)
+        fail ("refused state changed the parameters", {});
 
     const auto after = datatest::BankSnapshot::of (bank);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Data/InstrumentDocuments.h"
+#include "Data/PluginState.h"
+#include "Processor/BrindleAudioProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// How a fuzz input is read: the first byte picks the reader and the target slot, the rest is
+// the document text or the state blob. Shared by the fuzz target and the test of its seeds, so
+// that a seed means the same to both.
+namespace fuzzInput
+{
+enum Reader { sampleReader, ornamentFileReader, ornamentClipboardReader, bankReader, stateReader, numReaders };
+
+inline Reader readerOf (std::uint8_t selector) { return static_cast<Reader> (selector % numReaders); }
+inline int slotOf (std::uint8_t selector)      { return (selector / numReaders) % bank::numOrnaments; }
+
+// Hands the body to the reader the selector picks; true when that reader accepted it.
+inline bool read (BrindleAudioProcessor& processor, std::uint8_t selector, const char* body, std::size_t size)
+{
+    const auto slot = slotOf (selector);
+    auto& bank = processor.getBank();
+
+    if (readerOf (selector) == stateReader)
+        return pluginState::restore (processor, body, static_cast<int> (size));
+
+    // The way file text becomes a String; clipboard text arrives as a String already.
+    const auto text = documents::textFromUtf8 (body, size);
+
+    switch (readerOf (selector))
+    {
+        case sampleReader:            return documents::readSampleDocument (bank, text, slot % bank::numSamples);
+        case ornamentFileReader:      return documents::readOrnamentFileDocument (bank, text, slot);
+        case ornamentClipboardReader: return documents::readOrnamentClipboardDocument (bank, text, slot);
+        case bankReader:              return documents::readBankDocument (bank, text);
+        default:                      return false;
+    }
+}
+} // namespace fuzzInput
