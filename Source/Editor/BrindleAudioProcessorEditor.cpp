@@ -135,7 +135,7 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     setUpCaption (commandLabel, "Modulation command:");
     lowerPanel.addAndMakeVisible (commandBox);
     commandBox.addItemList (paramText::commands(), 1);
-    commandBox.setSelectedId (1, juce::sendNotificationAsync);
+    commandBox.setSelectedId (1, juce::dontSendNotification);
 
     const auto addCommandKnob = [this] (SensitiveSlider& knob, juce::Label& label, const juce::String& caption,
                                         double maximum) {
@@ -233,7 +233,9 @@ void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& la
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 45, 14);
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     knob.setRange (minimum, maximum, 1.0);
-    knob.setValue (initialValue, juce::sendNotificationAsync);
+    // No notification: a queued one would reach the parameter through the attachment once the
+    // message loop runs, overwriting the value the attachment has just shown.
+    knob.setValue (initialValue, juce::dontSendNotification);
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
 }

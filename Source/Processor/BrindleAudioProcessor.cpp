@@ -12,7 +12,7 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
-      parameters (*this, nullptr, "Parameters", createParameterLayout())
+      parameters (*this, nullptr, "Parameters", createBrindleParameterLayout (integerStepsFor (wrapperType)))
 {
     auto source = [this] (const char* id) -> const std::atomic<float>* { return parameters.getRawParameterValue (id); };
     parameterSnapshot.bind ({ source (paramId::sample), source (paramId::ornament), source (paramId::perfectTune),
@@ -59,7 +59,8 @@ juce::AudioProcessorEditor* BrindleAudioProcessor::createEditor()
 int BrindleAudioProcessor::getNumPrograms() { return 1; }
 int BrindleAudioProcessor::getCurrentProgram() { return 0; }
 void BrindleAudioProcessor::setCurrentProgram (int) {}
-const juce::String BrindleAudioProcessor::getProgramName (int) { return {}; }
+// Hosts list the single program by this name (a nameless entry fails VST3 validation).
+const juce::String BrindleAudioProcessor::getProgramName (int) { return "Default"; }
 void BrindleAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 float BrindleAudioProcessor::renderSample (double frequency, double gate, bool trigger, int sampleIndex,

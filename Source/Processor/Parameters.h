@@ -37,5 +37,18 @@ juce::String lookup (const juce::StringArray& texts, int index);
 juce::String volumeDigit (int value);
 } // namespace paramText
 
+// How the integer parameters present themselves to hosts. Stepped: a VST3 host gets a step count
+// of (maximum - minimum) and lists every value text. Continuous: JUCE's LV2 export writes the
+// scale points of a stepped parameter as normalised values while its ports carry plain values,
+// so a host would offer "A" at 0.25 for the shape; there the integers stay continuous.
+enum class IntegerSteps
+{
+    stepped,
+    continuous
+};
+
 // The sixteen parameters in the order hosts list them.
-juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout();
+juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout (IntegerSteps steps = IntegerSteps::stepped);
+
+// The stepping that suits the plug-in format a processor is created for.
+IntegerSteps integerStepsFor (juce::AudioProcessor::WrapperType wrapperType);

@@ -28,7 +28,7 @@ TEST (Processor, IdentityAndHostFacingProperties)
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.editorWidth, 850);
@@ -80,6 +80,31 @@ TEST (Processor, ParametersInTableOrderWithTheirTexts)
 
     auto* shape = processor.getValueTreeState().getParameter ("envShape");
     EXPECT_FLOAT_EQ (shape->convertFrom0to1 (shape->getValueForText ("e")), 3.0f);
+}
+
+// Hosts draw and automate a parameter by its step count: every integer value and nothing between.
+// Under LV2 the integers stay continuous (JUCE's export would write their scale points wrongly).
+TEST (Processor, ParametersAreSteppedOverTheirWholeRangeExceptIntegersUnderLv2)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        BrindleAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, wrapper);
+
+        for (auto* parameter : static_cast<juce::AudioProcessor&> (processor).getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ASSERT_NE (ranged, nullptr);
+            const auto id = ranged->getParameterID();
+            const auto isSwitch = id == "perfectTune" || id == "envMode";
+            const auto& range = ranged->getNormalisableRange();
+
+            EXPECT_EQ (ranged->isDiscrete(), isSwitch || wrapper != juce::AudioProcessor::wrapperType_LV2) << id;
+            EXPECT_EQ (ranged->getNumSteps(), static_cast<int> (range.end - range.start) + 1) << id;
+        }
+    }
 }
 
 TEST (Processor, SilenceWithoutANoteAndTheSameSignalOnBothChannels)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 namespace
 {
@@ -130,6 +132,8 @@ TEST_F (HostIdentity, SixteenParametersInOrderThenTheBypass)
         EXPECT_EQ (plainParameters::findOn (*instance, e.id), p) << "position " << i;
         EXPECT_EQ (p->getName (100), e.name);
         EXPECT_TRUE (p->isAutomatable());
+        EXPECT_TRUE (p->isDiscrete()) << "hosts would draw it as a continuous knob";
+        EXPECT_EQ (p->getNumSteps() - 1, range->maximum - range->minimum) << "the VST3 step count";
         EXPECT_NEAR (p->getDefaultValue(), plainParameters::toNormalised (*range, e.defaultValue), 1.0e-6);
 
         for (int value = range->minimum; value <= range->maximum; value = value < range->minimum + 40 ? value + 1 : value * 3)
@@ -149,11 +153,28 @@ TEST_F (HostIdentity, SixteenParametersInOrderThenTheBypass)
     EXPECT_EQ (plainParameters::findOn (*instance, "bypass"), nullptr);
 }
 
-// A single unnamed program gives a VST3 host no program list to show.
-TEST_F (HostIdentity, NoProgramListForTheSingleProgram)
+// The wrapper lists the single program in a program list; a host shows it by its name.
+TEST_F (HostIdentity, TheSingleProgramIsListedByName)
 {
-    EXPECT_EQ (instance->getNumPrograms(), 0);
-    EXPECT_EQ (instance->getCurrentProgram(), 0);
-    EXPECT_EQ (instance->getProgramName (0), "");
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (visitor.component);
+    ASSERT_TRUE (units);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    ASSERT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
 }
 } // namespace

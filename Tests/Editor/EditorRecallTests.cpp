@@ -1,0 +1,273 @@
+// Opening, laying out, resizing and closing the window must never change what the project
+// plays: the controls take their values from the parameters, and only a user's gesture writes
+// a parameter or a bank value. These tests open the window on recalled values and run the
+// message loop, which delivers every asynchronous notification the window may have queued.
+
+#include "Processor/Parameters.h"
+#include "Support/EditorTestSupport.h"
+#include "Widgets/ValueDragBox.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using editorTest::OpenEditor;
+using editorTest::pumpMessages;
+
+namespace
+{
+enum class Control
+{
+    knob,
+    toggle,
+    combo,
+    valueBox
+};
+
+// One parameter, the control that shows it, and three values to recall: one away from the
+// default and both ends of the range, each with the text the control must show for it.
+struct Row
+{
+    const char* parameter;
+    const char* control;
+    Control kind;
+    struct Value
+    {
+        float plain;
+        const char* text;
+    } nonDefault, minimum, maximum;
+};
+
+// clang-format off
+const std::vector<Row> rows {
+    { paramId::sample,       "sampleKnob",         Control::knob,     { 7, "7" },           { 1, "1" },           { 16, "16" } },
+    { paramId::ornament,     "ornamentKnob",       Control::knob,     { 3, "3" },           { 0, "0" },           { 16, "16" } },
+    { paramId::perfectTune,  "perfectPitchButton", Control::toggle,   { 0, "Native Pitch" },{ 0, "Native Pitch" },{ 1, "Perfect Pitch" } },
+    { paramId::envShape,     "envShapeKnob",       Control::knob,     { 2, "C" },           { 0, "8" },           { 4, "F" } },
+    { paramId::envMode,      "manualButton",       Control::toggle,   { 1, "Manual" },      { 0, "Manual" },      { 1, "Manual" } },
+    { paramId::manualEnvVal, "valueBox",           Control::valueBox, { 1234, "" },         { 0, "" },            { 65535, "" } },
+    { paramId::ratioIdx,     "ratioKnob",          Control::knob,     { 5, "5:2" },         { 0, "1:1" },         { 7, "3:2" } },
+    { paramId::cmdType,      "commandBox",         Control::combo,    { 6, "Gate" },        { 0, "No command" },  { 8, "Ornament start step" } },
+    { paramId::cmdSpeed,     "speedKnob",          Control::knob,     { 9, "9" },           { 0, "0" },           { 15, "15" } },
+    { paramId::cmdSteps,     "stepsKnob",          Control::knob,     { 77, "77" },         { 0, "0" },           { 255, "255" } },
+    { paramId::gateOn,       "soundOnKnob",        Control::knob,     { 3, "3" },           { 0, "0" },           { 15, "15" } },
+    { paramId::gateOff,      "soundOffKnob",       Control::knob,     { 4, "4" },           { 0, "0" },           { 15, "15" } },
+    { paramId::smpStartStep, "sampleStartKnob",    Control::knob,     { 10, "10" },         { 0, "0" },           { 63, "63" } },
+    { paramId::ornStartStep, "ornamentStartKnob",  Control::knob,     { 20, "20" },         { 0, "0" },           { 63, "63" } },
+    { paramId::patternNoise, "noiseKnob",          Control::knob,     { 13, "13" },         { 0, "0" },           { 31, "31" } },
+    { paramId::noteVol,      "volumeKnob",         Control::knob,     { 6, "6" },           { 0, "0" },           { 15, "f" } },
+};
+// clang-format on
+
+enum class Column
+{
+    nonDefault,
+    minimum,
+    maximum
+};
+
+Row::Value valueIn (const Row& row, Column column)
+{
+    switch (column)
+    {
+        case Column::nonDefault: return row.nonDefault;
+        case Column::minimum:    return row.minimum;
+        case Column::maximum:    return row.maximum;
+    }
+    return row.nonDefault;
+}
+
+const char* columnName (Column column)
+{
+    switch (column)
+    {
+        case Column::nonDefault: return "non-default";
+        case Column::minimum:    return "minimum";
+        case Column::maximum:    return "maximum";
+    }
+    return "";
+}
+
+void setPlain (BrindleAudioProcessor& processor, const char* id, float plain)
+{
+    auto& parameter = *processor.getValueTreeState().getParameter (id);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+}
+
+float plainValue (BrindleAudioProcessor& processor, const char* id)
+{
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
+}
+
+std::map<juce::String, float> allPlainValues (BrindleAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (const auto& row : rows)
+        values[row.parameter] = plainValue (processor, row.parameter);
+    return values;
+}
+
+juce::MemoryBlock savedState (BrindleAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+// A processor whose sixteen parameters hold one column of the table, recalled as a host does
+// it (through the state) or set one by one before the window opens.
+std::unique_ptr<BrindleAudioProcessor> processorWith (Column column, bool throughState)
+{
+    auto configured = std::make_unique<BrindleAudioProcessor>();
+    for (const auto& row : rows)
+        setPlain (*configured, row.parameter, valueIn (row, column).plain);
+
+    if (! throughState)
+        return configured;
+
+    auto recalled = std::make_unique<BrindleAudioProcessor>();
+    const auto state = savedState (*configured);
+    recalled->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    return recalled;
+}
+
+// Records every value change and gesture that any parameter reports while it lives: a window
+// that writes back an unchanged value still tells the host (and may record automation).
+class ParameterActivity : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ParameterActivity (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~ParameterActivity() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    juce::StringArray events;
+
+private:
+    void parameterValueChanged (int index, float) override { events.add ("value of #" + juce::String (index)); }
+    void parameterGestureChanged (int index, bool) override { events.add ("gesture on #" + juce::String (index)); }
+
+    juce::AudioProcessor& processor;
+};
+
+juce::String knobText (juce::Slider& knob)
+{
+    for (auto* child : knob.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getText();
+    return "<no text box>";
+}
+
+// Checks that the control of `row` shows `value`; returns a description of what it shows
+// instead, or an empty string.
+juce::String mismatch (OpenEditor& open, const Row& row, const Row::Value& value)
+{
+    const juce::String expectedText (value.text);
+
+    switch (row.kind)
+    {
+        case Control::knob:
+        {
+            auto& knob = open.get<juce::Slider> (row.control);
+            if (knob.getValue() != static_cast<double> (value.plain) || knobText (knob) != expectedText)
+                return "knob shows " + juce::String (knob.getValue()) + " '" + knobText (knob) + "'";
+            return {};
+        }
+        case Control::toggle:
+        {
+            auto& button = open.get<juce::TextButton> (row.control);
+            if (button.getToggleState() != (value.plain == 1.0f) || button.getButtonText() != expectedText)
+                return "button shows " + juce::String (button.getToggleState() ? "on" : "off") + " '"
+                       + button.getButtonText() + "'";
+            return {};
+        }
+        case Control::combo:
+        {
+            auto& box = open.get<juce::ComboBox> (row.control);
+            if (box.getSelectedId() != static_cast<int> (value.plain) + 1 || box.getText() != expectedText)
+                return "box shows item " + juce::String (box.getSelectedId()) + " '" + box.getText() + "'";
+            return {};
+        }
+        case Control::valueBox:
+        {
+            auto& box = open.get<ValueDragBox> (row.control);
+            if (box.getValue() != static_cast<double> (value.plain))
+                return "value box shows " + juce::String (box.getValue());
+            return {};
+        }
+    }
+    return "unknown control";
+}
+} // namespace
+
+TEST (EditorRecall, OpeningResizingAndClosingTheWindowChangesNothing)
+{
+    for (const auto column : { Column::nonDefault, Column::minimum, Column::maximum })
+    {
+        for (const auto throughState : { true, false })
+        {
+            const auto context = juce::String (columnName (column)) + (throughState ? ", recalled state" : ", set parameters");
+            OpenEditor open (processorWith (column, throughState));
+            open.close();
+            auto& processor = *open.processor;
+            ParameterActivity activity (processor);
+            open.reopen();
+            const auto stateBefore = savedState (processor);
+
+            for (const auto& row : rows)
+                ASSERT_EQ (plainValue (processor, row.parameter), valueIn (row, column).plain)
+                    << context << ": " << row.parameter << " did not arrive before the window opened";
+
+            pumpMessages (100);
+            for (const auto& row : rows)
+                EXPECT_EQ (mismatch (open, row, valueIn (row, column)), "") << context << ": " << row.parameter;
+
+            open.editor->setSize (1275, 501);
+            pumpMessages (100);
+            open.editor->setSize (850, 334);
+            pumpMessages (100);
+            open.reopen();
+            pumpMessages (100);
+            for (const auto& row : rows)
+                EXPECT_EQ (mismatch (open, row, valueIn (row, column)), "") << context << " (reopened): " << row.parameter;
+            open.close();
+            pumpMessages (100);
+
+            for (const auto& row : rows)
+                EXPECT_EQ (plainValue (processor, row.parameter), valueIn (row, column).plain)
+                    << context << ": the window changed " << row.parameter;
+            EXPECT_TRUE (savedState (processor) == stateBefore) << context << ": the saved state changed";
+            EXPECT_EQ (activity.events.joinIntoString (", "), "") << context << ": the window wrote parameters";
+        }
+    }
+}
+
+TEST (EditorRecall, HostAutomationMovesOnlyItsControl)
+{
+    OpenEditor open (processorWith (Column::nonDefault, true));
+    pumpMessages (100);
+
+    for (const auto column : { Column::maximum, Column::minimum })
+    {
+        for (const auto& row : rows)
+        {
+            auto expected = allPlainValues (*open.processor);
+            const auto value = valueIn (row, column);
+            expected[row.parameter] = value.plain;
+
+            setPlain (*open.processor, row.parameter, value.plain);
+            pumpMessages (60);
+
+            EXPECT_EQ (mismatch (open, row, value), "") << columnName (column) << ": " << row.parameter;
+            EXPECT_EQ (allPlainValues (*open.processor), expected)
+                << columnName (column) << ": automating " << row.parameter << " changed another parameter";
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// The built bundle's editor opened by a host: opening, resizing and closing the window must leave
+// the recalled project exactly as it was.
+
+#include "Host/HostedBrindle.h"
+#include "PlainParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+bool displayAvailable()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Every parameter away from its default (the three the window used to reset among them).
+const std::vector<std::pair<const char*, double>> recalledValues {
+    { "sample", 7 },       { "ornament", 3 },   { "perfectTune", 0 },   { "envShape", 2 },
+    { "envMode", 1 },      { "manualEnvVal", 1234 }, { "ratioIdx", 5 }, { "cmdType", 6 },
+    { "cmdSpeed", 9 },     { "cmdSteps", 77 },  { "gateOn", 3 },        { "gateOff", 4 },
+    { "smpStartStep", 10 }, { "ornStartStep", 20 }, { "patternNoise", 13 }, { "noteVol", 6 },
+};
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::String plainValuesOf (juce::AudioProcessor& processor)
+{
+    juce::StringArray values;
+    for (const auto& [id, value] : recalledValues)
+    {
+        auto* parameter = hostedBrindle::parameter (processor, id);
+        const auto range = plainParameters::find (id);
+        const auto plain = range->minimum + static_cast<double> (parameter->getValue()) * (range->maximum - range->minimum);
+        values.add (juce::String (id) + "=" + juce::String (juce::roundToInt (plain)));
+    }
+    return values.joinIntoString (" ");
+}
+} // namespace
+
+TEST (HostedEditor, OpeningResizingAndClosingKeepsTheRecalledProject)
+{
+    if (! displayAvailable())
+        GTEST_SKIP() << "the hosted editor needs an X display (the test command provides one)";
+
+    juce::String error;
+    auto original = hostedBrindle::load (48000.0, 512, error);
+    ASSERT_NE (original, nullptr) << error.toStdString();
+    juce::StringArray wanted;
+    for (const auto& [id, value] : recalledValues)
+    {
+        hostedBrindle::setPlain (*original, id, value);
+        wanted.add (juce::String (id) + "=" + juce::String (static_cast<int> (value)));
+    }
+    const auto project = stateOf (*original);
+
+    auto recalled = hostedBrindle::load (48000.0, 512, error);
+    ASSERT_NE (recalled, nullptr) << error.toStdString();
+    recalled->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    pumpMessages (100);
+    ASSERT_EQ (plainValuesOf (*recalled), wanted.joinIntoString (" "));
+    const auto stateBefore = stateOf (*recalled);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (recalled->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (500);
+
+        editor->setSize (editor->getWidth() * 3 / 2, editor->getHeight() * 3 / 2);
+        pumpMessages (300);
+
+        recalled->editorBeingDeleted (editor.get());
+    }
+    pumpMessages (300);
+
+    EXPECT_EQ (plainValuesOf (*recalled), wanted.joinIntoString (" "));
+    EXPECT_TRUE (stateOf (*recalled) == stateBefore) << "the saved project changed";
+}
