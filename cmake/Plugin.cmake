@@ -27,6 +27,8 @@ juce_add_plugin(Brindle
 
 file(GLOB_RECURSE BRINDLE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/Source/*.cpp" "${CMAKE_SOURCE_DIR}/Source/*.h")
+# The engine's sources build once, in brindle_engine.
+list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_ENGINE_SOURCES})
 target_sources(Brindle PRIVATE ${BRINDLE_SOURCES})
 target_include_directories(Brindle PUBLIC "${CMAKE_SOURCE_DIR}/Source")
 brindle_strict_sources(${BRINDLE_SOURCES})
@@ -56,6 +58,7 @@ target_link_libraries(Brindle
         juce::juce_audio_processors
         juce::juce_gui_extra
     PUBLIC
+        brindle_engine
         juce::juce_recommended_config_flags)
 
 # Targets that link the shared-code library Brindle instead of compiling JUCE's modules again

@@ -48,10 +48,10 @@ sanitizer_tree() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-sanitizer_tree asan "address,undefined" "EngineTests DataTests GridTests EditorTests"
+sanitizer_tree asan "address,undefined" "EngineTests ProcessorTests DataTests GridTests EditorTests"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
-sanitizer_tree tsan "thread" "EngineTests"
+sanitizer_tree tsan "thread" "EngineTests ProcessorTests"
 
 section "Fuzzing the document readers and the state"
 bash "$root/scripts/fuzz.sh"

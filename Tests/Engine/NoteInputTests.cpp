@@ -1,14 +1,29 @@
 #include "Processor/NoteInput.h"
 #include "Processor/Tuning.h"
-#include "Support/EngineFixtures.h"
-
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
 
 namespace
 {
-bool send (NoteInput& input, const juce::MidiMessage& message)
+// A three-byte channel message as it arrives from the host.
+using Message = std::array<std::uint8_t, 3>;
+
+Message noteOn (int note, int channel = 1, int velocity = 100)
 {
-    return input.handleMessage (message.getRawData(), message.getRawDataSize());
+    return { static_cast<std::uint8_t> (0x90 | (channel - 1)), static_cast<std::uint8_t> (note),
+             static_cast<std::uint8_t> (velocity) };
+}
+
+Message noteOff (int note, int channel = 1)
+{
+    return { static_cast<std::uint8_t> (0x80 | (channel - 1)), static_cast<std::uint8_t> (note), 64 };
+}
+
+bool send (NoteInput& input, const Message& message)
+{
+    return input.handleMessage (message.data(), static_cast<int> (message.size()));
 }
 } // namespace
 
@@ -17,16 +32,16 @@ TEST (NoteInput, LastNotePriorityWithTheHeldNoteStack)
     std::atomic<int> playStep { 7 };
     NoteInput input (playStep);
 
-    EXPECT_TRUE (send (input, engine_test::noteOn (60)));
-    EXPECT_TRUE (send (input, engine_test::noteOn (64)));
+    EXPECT_TRUE (send (input, noteOn (60)));
+    EXPECT_TRUE (send (input, noteOn (64)));
     EXPECT_EQ (input.getCurrentNote(), 64);
 
-    EXPECT_FALSE (send (input, engine_test::noteOff (64)));
+    EXPECT_FALSE (send (input, noteOff (64)));
     EXPECT_EQ (input.getCurrentNote(), 60);
     EXPECT_TRUE (input.isNoteActive());
     EXPECT_EQ (playStep.load(), 7) << "a pitch return must not clear the play step";
 
-    send (input, engine_test::noteOff (60));
+    send (input, noteOff (60));
     EXPECT_FALSE (input.isNoteActive());
     EXPECT_EQ (input.getCurrentNote(), -1);
     EXPECT_EQ (playStep.load(), -1);
@@ -38,29 +53,29 @@ TEST (NoteInput, ReleasingTheLowerNoteKeepsTheUpperSounding)
 {
     std::atomic<int> playStep { -1 };
     NoteInput input (playStep);
-    send (input, engine_test::noteOn (60));
-    send (input, engine_test::noteOn (64));
-    send (input, engine_test::noteOff (60));
+    send (input, noteOn (60));
+    send (input, noteOn (64));
+    send (input, noteOff (60));
     EXPECT_EQ (input.getCurrentNote(), 64);
     EXPECT_EQ (input.getHeldNoteCount(), 1);
 }
 
 TEST (NoteInput, ClassifiesMessagesByStatusOnAnyChannel)
 {
-    struct Case { const char* what; juce::MidiMessage message; bool trigger; bool activeAfter; };
+    struct Case { const char* what; Message message; bool trigger; bool activeAfter; };
     const Case cases[] = {
-        { "note-on channel 16", juce::MidiMessage::noteOn (16, 50, (juce::uint8) 1), true, true },
-        { "velocity 0 is a note-off", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), false, false },
-        { "all notes off is ignored", juce::MidiMessage::allNotesOff (1), false, true },
-        { "pitch bend is ignored", juce::MidiMessage::pitchWheel (1, 0), false, true },
-        { "program change is ignored", juce::MidiMessage::programChange (1, 3), false, true },
+        { "note-on channel 16", noteOn (50, 16, 1), true, true },
+        { "velocity 0 is a note-off", noteOn (60, 1, 0), false, false },
+        { "all notes off is ignored", { 0xb0, 123, 0 }, false, true },
+        { "pitch bend is ignored", { 0xe0, 0, 0 }, false, true },
+        { "program change is ignored", { 0xc0, 3, 0 }, false, true },
     };
 
     for (const auto& c : cases)
     {
         std::atomic<int> playStep { -1 };
         NoteInput input (playStep);
-        send (input, engine_test::noteOn (60));
+        send (input, noteOn (60));
         EXPECT_EQ (send (input, c.message), c.trigger) << c.what;
         EXPECT_EQ (input.isNoteActive(), c.activeAfter) << c.what;
     }
@@ -82,14 +97,14 @@ TEST (NoteInput, RepeatedNoteKeepsItsPlaceAndSeventeenthIsForgotten)
     std::atomic<int> playStep { -1 };
     NoteInput input (playStep);
     for (int note = 40; note < 57; ++note)
-        EXPECT_TRUE (send (input, engine_test::noteOn (note)));
+        EXPECT_TRUE (send (input, noteOn (note)));
     EXPECT_EQ (input.getHeldNoteCount(), 16);
     EXPECT_EQ (input.getCurrentNote(), 56);
 
-    EXPECT_TRUE (send (input, engine_test::noteOn (45))) << "a repeated note retriggers";
+    EXPECT_TRUE (send (input, noteOn (45))) << "a repeated note retriggers";
     EXPECT_EQ (input.getHeldNoteCount(), 16);
 
-    send (input, engine_test::noteOff (30)); // not held: re-selects the last held entry
+    send (input, noteOff (30)); // not held: re-selects the last held entry
     EXPECT_EQ (input.getCurrentNote(), 55);
 }
 
