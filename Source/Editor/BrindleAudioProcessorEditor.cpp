@@ -99,8 +99,8 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     upperPanel.addAndMakeVisible (ornamentLabel);
     upperPanel.addAndMakeVisible (trackerGrid);
 
-    setUpKnob (sampleKnob, sampleLabel, "Sample", 1.0, 16.0, 1.0);
-    setUpKnob (ornamentKnob, ornamentLabel, "Ornament", 0.0, 16.0, 0.0);
+    setUpKnob (sampleKnob, sampleLabel, "Sample", Param::sample);
+    setUpKnob (ornamentKnob, ornamentLabel, "Ornament", Param::ornament);
     sampleLabel.attachToComponent (&sampleKnob, false);
     ornamentLabel.attachToComponent (&ornamentKnob, false);
     sampleKnob.onValueChange = [this] {
@@ -125,7 +125,7 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
 
     lowerPanel.addAndMakeVisible (envShapeKnob);
     lowerPanel.addAndMakeVisible (envShapeLabel);
-    setUpKnob (envShapeKnob, envShapeLabel, "E/T", 0.0, 4.0, 4.0);
+    setUpKnob (envShapeKnob, envShapeLabel, "E/T", Param::envShape);
     envShapeKnob.onValueChange = [this] {
         updateEnvelopeControls();
         repaint();
@@ -138,22 +138,22 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     commandBox.setSelectedId (1, juce::dontSendNotification);
 
     const auto addCommandKnob = [this] (SensitiveSlider& knob, juce::Label& label, const juce::String& caption,
-                                        double maximum) {
+                                        Param parameter) {
         lowerPanel.addChildComponent (knob);
         lowerPanel.addChildComponent (label);
-        setUpKnob (knob, label, caption, 0.0, maximum, 0.0);
+        setUpKnob (knob, label, caption, parameter);
     };
-    addCommandKnob (speedKnob, speedLabel, "Speed", 15.0);
-    addCommandKnob (stepsKnob, stepsLabel, "Steps", 255.0);
-    addCommandKnob (soundOnKnob, soundOnLabel, "Sound On", 15.0);
-    addCommandKnob (soundOffKnob, soundOffLabel, "Sound Off", 15.0);
-    addCommandKnob (sampleStartKnob, sampleStartLabel, "Start Step", 63.0);
-    addCommandKnob (ornamentStartKnob, ornamentStartLabel, "Start Step", 63.0);
+    addCommandKnob (speedKnob, speedLabel, "Speed", Param::cmdSpeed);
+    addCommandKnob (stepsKnob, stepsLabel, "Steps", Param::cmdSteps);
+    addCommandKnob (soundOnKnob, soundOnLabel, "Sound On", Param::gateOn);
+    addCommandKnob (soundOffKnob, soundOffLabel, "Sound Off", Param::gateOff);
+    addCommandKnob (sampleStartKnob, sampleStartLabel, "Start Step", Param::smpStartStep);
+    addCommandKnob (ornamentStartKnob, ornamentStartLabel, "Start Step", Param::ornStartStep);
     commandBox.onChange = [this] { updateCommandControls(); };
 
     lowerPanel.addAndMakeVisible (noiseKnob);
     lowerPanel.addAndMakeVisible (noiseLabel);
-    setUpKnob (noiseKnob, noiseLabel, "Noise", 0.0, 31.0, 0.0);
+    setUpKnob (noiseKnob, noiseLabel, "Noise", Param::patternNoise);
     noiseKnob.onValueChange = [this] { repaint(); };
 
     lowerPanel.addAndMakeVisible (envelopeValueLabel);
@@ -171,17 +171,17 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
 
     lowerPanel.addAndMakeVisible (ratioKnob);
     lowerPanel.addAndMakeVisible (ratioLabel);
-    setUpKnob (ratioKnob, ratioLabel, "Ratio", 0.0, 7.0, 0.0);
+    setUpKnob (ratioKnob, ratioLabel, "Ratio", Param::ratioIdx);
 
     lowerPanel.addAndMakeVisible (valueLabel);
     setUpCaption (valueLabel, "Value");
     lowerPanel.addAndMakeVisible (valueBox);
-    valueBox.setRange (0.0, 65535.0);
+    valueBox.setRange (specOf (Param::manualEnvVal).minimum, specOf (Param::manualEnvVal).maximum);
     valueBox.setValue (0.0, false);
 
     lowerPanel.addAndMakeVisible (volumeKnob);
     lowerPanel.addAndMakeVisible (volumeLabel);
-    setUpKnob (volumeKnob, volumeLabel, "Volume", 0.0, 15.0, 15.0);
+    setUpKnob (volumeKnob, volumeLabel, "Volume", Param::noteVol);
 
     updateEnvelopeControls();
 
@@ -227,15 +227,16 @@ BrindleAudioProcessorEditor::~BrindleAudioProcessorEditor()
 }
 
 void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption,
-                                             double minimum, double maximum, double initialValue)
+                                             Param parameter)
 {
+    const auto& spec = specOf (parameter);
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 45, 14);
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    knob.setRange (minimum, maximum, 1.0);
+    knob.setRange (spec.minimum, spec.maximum, 1.0);
     // No notification: a queued one would reach the parameter through the attachment once the
     // message loop runs, overwriting the value the attachment has just shown.
-    knob.setValue (initialValue, juce::dontSendNotification);
+    knob.setValue (spec.defaultValue, juce::dontSendNotification);
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grid/TrackerGrid.h"
+#include "Processor/ParameterTable.h"
 #include "LookAndFeel/AboutButtonLookAndFeel.h"
 #include "LookAndFeel/TallowickLookAndFeel.h"
 #include "Widgets/AboutOverlay.h"
@@ -52,8 +53,8 @@ private:
     void updateCommandControls();
     void layoutLowerPanel();
 
-    void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption,
-                    double minimum, double maximum, double initialValue);
+    // Range and design value from the parameter's row of the table.
+    void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption, Param parameter);
     void setUpCaption (juce::Label& label, const juce::String& caption);
 
     // Binds a control to a parameter with the attachment type of `attachment`.

@@ -14,13 +14,10 @@ BrindleAudioProcessor::BrindleAudioProcessor()
       bank ([this] { markTrackerDataChanged(); }),
       parameters (*this, nullptr, "Parameters", createBrindleParameterLayout (integerStepsFor (wrapperType)))
 {
-    auto source = [this] (const char* id) -> const std::atomic<float>* { return parameters.getRawParameterValue (id); };
-    parameterSnapshot.bind ({ source (paramId::sample), source (paramId::ornament), source (paramId::perfectTune),
-                              source (paramId::envShape), source (paramId::envMode), source (paramId::manualEnvVal),
-                              source (paramId::ratioIdx), source (paramId::cmdType), source (paramId::cmdSpeed),
-                              source (paramId::cmdSteps), source (paramId::gateOn), source (paramId::gateOff),
-                              source (paramId::smpStartStep), source (paramId::ornStartStep),
-                              source (paramId::patternNoise), source (paramId::noteVol) });
+    std::array<const std::atomic<float>*, numParameters> sources {};
+    for (const auto& spec : parameterTable)
+        sources[static_cast<std::size_t> (spec.index)] = parameters.getRawParameterValue (spec.id);
+    parameterSnapshot.bind (sources);
 }
 
 BrindleAudioProcessor::~BrindleAudioProcessor() = default;
@@ -120,8 +117,8 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const auto& values = parameterSnapshot.values();
         if (parametersChanged || i == 0)
         {
-            sampleIndex = juce::jlimit (1, 16, truncateToInt (values.sample)) - 1;
-            ornamentIndex = truncateToInt (values.ornament);
+            sampleIndex = juce::jlimit (1, 16, truncateToInt (values[Param::sample])) - 1;
+            ornamentIndex = truncateToInt (values[Param::ornament]);
         }
 
         bool trigger = false;

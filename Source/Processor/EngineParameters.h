@@ -1,25 +1,29 @@
 #pragma once
 
-// The sixteen parameter values as the audio thread reads them for one output sample: plain
-// values in each parameter's own range (1..16 for the sample, 0 or 1 for a switch).
+#include "ParameterTable.h"
+
+#include <array>
+
+// The parameter values as the audio thread reads them for one output sample: plain values in
+// each parameter's own range (1..16 for the sample, 0 or 1 for a switch), indexed by Param.
 struct EngineParameters
 {
-    double sample = 1.0;
-    double ornament = 0.0;
-    double perfectTune = 1.0;
-    double envShape = 4.0;
-    double envMode = 0.0;
-    double manualEnvVal = 0.0;
-    double ratioIdx = 0.0;
-    double cmdType = 0.0;
-    double cmdSpeed = 0.0;
-    double cmdSteps = 0.0;
-    double gateOn = 0.0;
-    double gateOff = 0.0;
-    double smpStartStep = 0.0;
-    double ornStartStep = 0.0;
-    double patternNoise = 0.0;
-    double noteVol = 15.0;
+    std::array<double, numParameters> values = defaults();
+
+    double operator[] (Param parameter) const noexcept { return values[static_cast<std::size_t> (parameter)]; }
+    double& operator[] (Param parameter) noexcept     { return values[static_cast<std::size_t> (parameter)]; }
+
+    Command command() const noexcept { return commandFrom ((*this)[Param::cmdType]); }
+
+    bool operator== (const EngineParameters& other) const noexcept { return values == other.values; }
+
+    static constexpr std::array<double, numParameters> defaults() noexcept
+    {
+        std::array<double, numParameters> initial {};
+        for (std::size_t i = 0; i < numParameters; ++i)
+            initial[i] = static_cast<double> (parameterTable[i].defaultValue);
+        return initial;
+    }
 };
 
 // A parameter or position as an integer: truncated toward zero, saturating at the ends of
@@ -32,17 +36,3 @@ inline int truncateToInt (double value) noexcept
         return 2147483647;
     return static_cast<int> (value);
 }
-
-// Modulation commands, numbered as the cmdType parameter.
-enum class Command
-{
-    none = 0,
-    toneDown = 1,
-    toneUp = 2,
-    tonePortamento = 3,
-    envelopeDown = 4,
-    envelopeUp = 5,
-    gate = 6,
-    sampleStartStep = 7,
-    ornamentStartStep = 8
-};

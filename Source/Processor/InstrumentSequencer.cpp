@@ -20,15 +20,9 @@ std::size_t stepIndex (double position) noexcept
     return static_cast<std::size_t> (bank::clampIndex (truncateToInt (position), bank::numSteps));
 }
 
-bool isCommand (double command, Command which) noexcept
+bool isSlideCommand (Command command) noexcept
 {
-    return command == static_cast<double> (which);
-}
-
-bool isSlideCommand (double command) noexcept
-{
-    return command >= static_cast<double> (Command::toneDown) && command <= static_cast<double> (Command::envelopeUp)
-        && command == std::floor (command);
+    return command >= Command::toneDown && command <= Command::envelopeUp;
 }
 
 bool isOrnamentSlot (int ornamentIndex) noexcept
@@ -76,16 +70,16 @@ void InstrumentSequencer::reset() noexcept
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
 {
     Controls c {};
-    c.globalNoise = clampValue (p.patternNoise, 0.0, 31.0);
-    c.shape = p.envShape;
-    c.globalVolume = clampValue (p.noteVol, 0.0, 15.0);
-    c.command = p.cmdType;
-    c.speed = std::max (p.cmdSpeed, 0.0);
-    c.steps = p.cmdSteps;
-    c.sampleStartStep = isCommand (c.command, Command::sampleStartStep)
-                          ? clampValue (std::trunc (p.smpStartStep), 0.0, maxStep) : 0.0;
-    c.ornamentStartStep = isCommand (c.command, Command::ornamentStartStep)
-                            ? clampValue (std::trunc (p.ornStartStep), 0.0, maxStep) : 0.0;
+    c.globalNoise = clampValue (p[Param::patternNoise], 0.0, 31.0);
+    c.shape = p[Param::envShape];
+    c.globalVolume = clampValue (p[Param::noteVol], 0.0, 15.0);
+    c.command = p.command();
+    c.speed = std::max (p[Param::cmdSpeed], 0.0);
+    c.steps = p[Param::cmdSteps];
+    c.sampleStartStep = c.command == Command::sampleStartStep
+                          ? clampValue (std::trunc (p[Param::smpStartStep]), 0.0, maxStep) : 0.0;
+    c.ornamentStartStep = c.command == Command::ornamentStartStep
+                            ? clampValue (std::trunc (p[Param::ornStartStep]), 0.0, maxStep) : 0.0;
     return c;
 }
 
@@ -135,12 +129,7 @@ namespace
 {
 bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
 {
-    return a.sample == b.sample && a.ornament == b.ornament && a.perfectTune == b.perfectTune
-        && a.envShape == b.envShape && a.envMode == b.envMode && a.manualEnvVal == b.manualEnvVal
-        && a.ratioIdx == b.ratioIdx && a.cmdType == b.cmdType && a.cmdSpeed == b.cmdSpeed
-        && a.cmdSteps == b.cmdSteps && a.gateOn == b.gateOn && a.gateOff == b.gateOff
-        && a.smpStartStep == b.smpStartStep && a.ornStartStep == b.ornStartStep
-        && a.patternNoise == b.patternNoise && a.noteVol == b.noteVol;
+    return a == b;
 }
 } // namespace
 
@@ -167,8 +156,8 @@ void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool
 {
     if (! parametersUnchanged || ! registersValid)
     {
-        publishedSample = truncateToInt (parameters.sample) - 1;
-        publishedOrnament = truncateToInt (parameters.ornament);
+        publishedSample = truncateToInt (parameters[Param::sample]) - 1;
+        publishedOrnament = truncateToInt (parameters[Param::ornament]);
     }
 
     if (sampleRateHz != tickRateFor)
@@ -229,12 +218,12 @@ float InstrumentSequencer::renderWithNewRegisters (const EngineParameters& param
     return chip.render (registers, gate, sampleRateHz);
 }
 
-void InstrumentSequencer::carryOver (const BasePeriods& periods, double command) noexcept
+void InstrumentSequencer::carryOver (const BasePeriods& periods, Command command) noexcept
 {
     // A change of tuning mode, ratio or manual envelope during a note moves the working
     // periods without losing the slides made so far.
     if (state.lastToneBase > 0.0 && periods.tone != state.lastToneBase
-        && ! isCommand (command, Command::tonePortamento))
+        && command != Command::tonePortamento)
         state.toneBase += periods.tone - state.lastToneBase;
 
     if (state.lastEnvelopeBase > 0.0 && periods.envelope != state.lastEnvelopeBase)
@@ -249,7 +238,7 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
     chip.restart (fullTrigger, controls.shape);
 
     // Portamento glides from wherever the tone was toward the new note.
-    if (isCommand (controls.command, Command::tonePortamento))
+    if (controls.command == Command::tonePortamento)
         state.portamentoTarget = periods.tone;
     else
         state.toneBase = periods.tone;
@@ -266,10 +255,10 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
     // With speed 0 a slide command acts once, at the note start.
     if (controls.speed == 0.0)
     {
-        if (isCommand (controls.command, Command::toneDown))          state.toneBase += controls.steps;
-        else if (isCommand (controls.command, Command::toneUp))       state.toneBase -= controls.steps;
-        else if (isCommand (controls.command, Command::envelopeDown)) state.envelopeBase += controls.steps;
-        else if (isCommand (controls.command, Command::envelopeUp))   state.envelopeBase -= controls.steps;
+        if (controls.command == Command::toneDown)          state.toneBase += controls.steps;
+        else if (controls.command == Command::toneUp)       state.toneBase -= controls.steps;
+        else if (controls.command == Command::envelopeDown) state.envelopeBase += controls.steps;
+        else if (controls.command == Command::envelopeUp)   state.envelopeBase -= controls.steps;
     }
 
     state.samplePosition = controls.sampleStartStep;
@@ -300,28 +289,28 @@ InstrumentSequencer::StepValues InstrumentSequencer::stepValues (const RawStep& 
     return step;
 }
 
-void InstrumentSequencer::applySlideStep (double command, double steps) noexcept
+void InstrumentSequencer::applySlideStep (Command command, double steps) noexcept
 {
-    if (isCommand (command, Command::toneDown))
+    if (command == Command::toneDown)
     {
         state.toneBase += steps;   // a larger period is a lower pitch
     }
-    else if (isCommand (command, Command::toneUp))
+    else if (command == Command::toneUp)
     {
         state.toneBase -= steps;
     }
-    else if (isCommand (command, Command::tonePortamento))
+    else if (command == Command::tonePortamento)
     {
         if (state.portamentoTarget > state.toneBase)
             state.toneBase = std::min (state.toneBase + steps, state.portamentoTarget);
         else if (state.portamentoTarget < state.toneBase)
             state.toneBase = std::max (state.toneBase - steps, state.portamentoTarget);
     }
-    else if (isCommand (command, Command::envelopeDown))
+    else if (command == Command::envelopeDown)
     {
         state.envelopeBase += steps;
     }
-    else if (isCommand (command, Command::envelopeUp))
+    else if (command == Command::envelopeUp)
     {
         state.envelopeBase -= steps;
     }
@@ -331,10 +320,10 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
                                 int ornamentIndex, const EngineParameters& parameters) noexcept
 {
     // Gate command: on ticks of sound, then off ticks of silence, repeating.
-    if (isCommand (controls.command, Command::gate))
+    if (controls.command == Command::gate)
     {
-        const auto on = std::max (parameters.gateOn, 0.0);
-        const auto off = std::max (parameters.gateOff, 0.0);
+        const auto on = std::max (parameters[Param::gateOn], 0.0);
+        const auto off = std::max (parameters[Param::gateOff], 0.0);
 
         if (on == 0.0)
         {
@@ -407,14 +396,14 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
 const BasePeriods& InstrumentSequencer::basePeriodsFor (double frequency, const EngineParameters& p) noexcept
 {
     auto& c = tuningCache;
-    if (frequency != c.frequency || p.perfectTune != c.perfectTune || p.ratioIdx != c.ratioIdx
-        || p.envMode != c.envMode || p.manualEnvVal != c.manualEnvVal)
+    if (frequency != c.frequency || p[Param::perfectTune] != c.perfectTune || p[Param::ratioIdx] != c.ratioIdx
+        || p[Param::envMode] != c.envMode || p[Param::manualEnvVal] != c.manualEnvVal)
     {
         c.frequency = frequency;
-        c.perfectTune = p.perfectTune;
-        c.ratioIdx = p.ratioIdx;
-        c.envMode = p.envMode;
-        c.manualEnvVal = p.manualEnvVal;
+        c.perfectTune = p[Param::perfectTune];
+        c.ratioIdx = p[Param::ratioIdx];
+        c.envMode = p[Param::envMode];
+        c.manualEnvVal = p[Param::manualEnvVal];
         c.periods = tuning::basePeriods (frequency, p);
     }
     return c.periods;

@@ -93,8 +93,9 @@ private:
     // Parameter values after the clamps that renderSample applies once per sample.
     struct Controls
     {
-        double globalNoise, shape, globalVolume, command, speed, steps;
-        double sampleStartStep, ornamentStartStep;
+        double globalNoise, shape, globalVolume;
+        Command command;
+        double speed, steps, sampleStartStep, ornamentStartStep;
     };
 
     // The values of the current step of the playing sample and ornament.
@@ -107,11 +108,11 @@ private:
     };
 
     static Controls readControls (const EngineParameters& parameters) noexcept;
-    void carryOver (const BasePeriods& periods, double command) noexcept;
+    void carryOver (const BasePeriods& periods, Command command) noexcept;
     void start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept;
     void tick (const Controls& controls, const StepValues& step, int sampleIndex, int ornamentIndex,
                const EngineParameters& parameters) noexcept;
-    void applySlideStep (double command, double steps) noexcept;
+    void applySlideStep (Command command, double steps) noexcept;
     void buildRegisters (const Controls& controls, const StepValues& step) noexcept;
     double ornamentDivisor (double ornamentOffset) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;

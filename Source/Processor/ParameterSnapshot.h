@@ -14,11 +14,11 @@
 class ParameterSnapshot
 {
 public:
-    static constexpr std::size_t numParameters = 16;
+    static constexpr std::size_t numParameters = ::numParameters;
 
     ParameterSnapshot() noexcept;
 
-    // Sources in the order of EngineParameters' fields; a null source keeps the default.
+    // Sources in the order of the parameter table; a null source keeps the default.
     void bind (const std::array<const std::atomic<float>*, numParameters>& sources) noexcept;
 
     // Loads every value; returns true when any of them differs from the last load. Inline:

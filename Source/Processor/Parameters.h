@@ -1,31 +1,15 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterTable.h"
 
-// Parameter IDs, as hosts, the editor and saved states know them.
-namespace paramId
-{
-inline constexpr const char* sample = "sample";
-inline constexpr const char* ornament = "ornament";
-inline constexpr const char* perfectTune = "perfectTune";
-inline constexpr const char* envShape = "envShape";
-inline constexpr const char* envMode = "envMode";
-inline constexpr const char* manualEnvVal = "manualEnvVal";
-inline constexpr const char* ratioIdx = "ratioIdx";
-inline constexpr const char* cmdType = "cmdType";
-inline constexpr const char* cmdSpeed = "cmdSpeed";
-inline constexpr const char* cmdSteps = "cmdSteps";
-inline constexpr const char* gateOn = "gateOn";
-inline constexpr const char* gateOff = "gateOff";
-inline constexpr const char* smpStartStep = "smpStartStep";
-inline constexpr const char* ornStartStep = "ornStartStep";
-inline constexpr const char* patternNoise = "patternNoise";
-inline constexpr const char* noteVol = "noteVol";
-} // namespace paramId
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // Texts shown for the parameters whose values are codes rather than numbers.
 namespace paramText
 {
+// The listed texts of a parameter of the table ("8", "A", ... for the envelope shape).
+juce::StringArray textsOf (Param parameter);
+
 const juce::StringArray& envelopeShapes();   // "8", "A", "C", "E", "F"
 const juce::StringArray& ratios();           // "1:1" .. "3:2"
 const juce::StringArray& commands();         // "No command" .. "Ornament start step"
@@ -47,7 +31,7 @@ enum class IntegerSteps
     continuous
 };
 
-// The sixteen parameters in the order hosts list them.
+// The parameters of the table, in its order.
 juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout (IntegerSteps steps = IntegerSteps::stepped);
 
 // The stepping that suits the plug-in format a processor is created for.

@@ -30,11 +30,11 @@ double noteFrequency (int midiNote) noexcept
 BasePeriods basePeriods (double frequencyHz, const EngineParameters& parameters) noexcept
 {
     const auto raw = psg::clockStepsPerSecond / std::max (frequencyHz, 0.1);
-    const auto ratio = envelopeRatio (parameters.ratioIdx);
+    const auto ratio = envelopeRatio (parameters[Param::ratioIdx]);
 
     BasePeriods periods;
 
-    if (parameters.perfectTune == 1.0)
+    if (parameters[Param::perfectTune] == 1.0)
     {
         periods.tone = std::max (raw, 1.0);
         periods.envelope = std::max (periods.tone * 0.5 * 0.25 * ratio, 1.0);
@@ -45,8 +45,8 @@ BasePeriods basePeriods (double frequencyHz, const EngineParameters& parameters)
         periods.envelope = std::max (std::floor (periods.tone * 0.5 * 0.25 * ratio), 1.0);
     }
 
-    if (parameters.envMode == 1.0)
-        periods.envelope = parameters.manualEnvVal;
+    if (parameters[Param::envMode] == 1.0)
+        periods.envelope = parameters[Param::manualEnvVal];
 
     return periods;
 }

@@ -114,12 +114,12 @@ TEST (Tuning, BasePeriodsInBothModes)
     const auto a4 = tuning::noteFrequency (69);
     EXPECT_EQ (a4, 440.0);
 
-    p.perfectTune = 1.0;
+    p[Param::perfectTune] = 1.0;
     auto perfect = tuning::basePeriods (a4, p);
     EXPECT_NEAR (perfect.tone, 503.806818, 1.0e-6);
     EXPECT_DOUBLE_EQ (perfect.envelope, perfect.tone * 0.125);
 
-    p.perfectTune = 0.0;
+    p[Param::perfectTune] = 0.0;
     auto native = tuning::basePeriods (a4, p);
     EXPECT_EQ (native.tone, 503.0);
     EXPECT_EQ (native.envelope, 62.0);
@@ -130,10 +130,10 @@ TEST (Tuning, BasePeriodsInBothModes)
                            RatioCase { 8, 1 }, RatioCase { -1, 1 } })
         EXPECT_EQ (tuning::envelopeRatio (c.index), c.ratio) << c.index;
 
-    p.envMode = 1.0;
-    p.manualEnvVal = 0.0;
+    p[Param::envMode] = 1.0;
+    p[Param::manualEnvVal] = 0.0;
     EXPECT_EQ (tuning::basePeriods (a4, p).envelope, 0.0);
-    p.manualEnvVal = 1234.0;
+    p[Param::manualEnvVal] = 1234.0;
     EXPECT_EQ (tuning::basePeriods (a4, p).envelope, 1234.0);
 }
 

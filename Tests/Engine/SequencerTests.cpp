@@ -109,8 +109,8 @@ TEST (Sequencer, StepPositionsFollowLoopsAndStartSteps)
         SequencerRig rig;
         rig.bank.sampleLoopStart[0] = c.loopStart;
         rig.bank.sampleLoopEnd[0] = c.loopEnd;
-        rig.parameters.cmdType = c.command;
-        rig.parameters.smpStartStep = c.startStep;
+        rig.parameters[Param::cmdType] = c.command;
+        rig.parameters[Param::smpStartStep] = c.startStep;
         const auto seen = rig.positions (static_cast<int> (c.expected.size()) - 1);
         EXPECT_EQ (seen, c.expected) << c.what;
     }
@@ -147,7 +147,7 @@ TEST (Sequencer, GlobalVolumeScalesTheStepVolume)
     {
         SequencerRig rig;
         rig.bank.envData[0][0] = c.stepVolume;
-        rig.parameters.noteVol = c.globalVolume;
+        rig.parameters[Param::noteVol] = c.globalVolume;
         rig.step (true);
         EXPECT_EQ (rig.sequencer.getRegisters().fixedAmplitude, c.amplitude) << c.stepVolume << " at " << c.globalVolume;
     }
@@ -158,7 +158,7 @@ TEST (Sequencer, ToneOffsetAccumulatesOnlyWithTheOperation)
     for (int operation : { 1, 0 })
     {
         SequencerRig rig;
-        rig.parameters.perfectTune = 0.0;
+        rig.parameters[Param::perfectTune] = 0.0;
         rig.bank.valData[0][0] = 10;
         rig.bank.opsData[0][0][bank::opsTone] = operation;
         const auto base = std::floor (221675.0 / rig.frequency);
@@ -174,7 +174,7 @@ TEST (Sequencer, ToneOffsetAccumulatesOnlyWithTheOperation)
 TEST (Sequencer, NoiseValuesAbsoluteOrAccumulated)
 {
     SequencerRig rig;
-    rig.parameters.patternNoise = 20;
+    rig.parameters[Param::patternNoise] = 20;
     rig.bank.noiseData[0][0] = 15;
     rig.step (true);
     EXPECT_EQ (rig.sequencer.getRegisters().noisePeriod, 3.0) << "(15 + 20) mod 32";
@@ -191,8 +191,8 @@ TEST (Sequencer, NoiseValuesAbsoluteOrAccumulated)
 
     // On steps with the envelope enabled the delta moves the envelope period instead.
     SequencerRig envelope;
-    envelope.parameters.envMode = 1.0;
-    envelope.parameters.manualEnvVal = 1000;
+    envelope.parameters[Param::envMode] = 1.0;
+    envelope.parameters[Param::manualEnvVal] = 1000;
     envelope.bank.noiseData[0][0] = 5;
     envelope.bank.opsData[0][0][bank::opsEnv] = 1;
     const auto envSeen = envelope.playTicks (2);
@@ -204,9 +204,9 @@ TEST (Sequencer, NoiseValuesAbsoluteOrAccumulated)
 TEST (Sequencer, GateCommandTwoOnThreeOff)
 {
     SequencerRig rig;
-    rig.parameters.cmdType = 6;
-    rig.parameters.gateOn = 2;
-    rig.parameters.gateOff = 3;
+    rig.parameters[Param::cmdType] = 6;
+    rig.parameters[Param::gateOn] = 2;
+    rig.parameters[Param::gateOff] = 3;
     const auto seen = rig.playTicks (11);
     std::vector<double> soundOn;
     for (const auto& r : seen)
@@ -218,12 +218,12 @@ TEST (Sequencer, GateCommandTwoOnThreeOff)
 TEST (Sequencer, PortamentoWithSpeedZeroKeepsTheOldPeriod)
 {
     SequencerRig rig;
-    rig.parameters.perfectTune = 0;
+    rig.parameters[Param::perfectTune] = 0;
     rig.playTicks (1);
     const auto before = rig.sequencer.getState().toneBase;
     ASSERT_EQ (before, std::floor (221675.0 / rig.frequency));
 
-    rig.parameters.cmdType = 3;
+    rig.parameters[Param::cmdType] = 3;
     rig.frequency = tuning::noteFrequency (72);
     rig.playTicks (20);
     EXPECT_EQ (rig.sequencer.getState().toneBase, before);
@@ -233,10 +233,10 @@ TEST (Sequencer, PortamentoWithSpeedZeroKeepsTheOldPeriod)
 TEST (Sequencer, ToneUpPastZeroWrapsToTheTopOfTheRegister)
 {
     SequencerRig rig;
-    rig.parameters.perfectTune = 0;
-    rig.parameters.cmdType = 2;
-    rig.parameters.cmdSpeed = 1;
-    rig.parameters.cmdSteps = 255;
+    rig.parameters[Param::perfectTune] = 0;
+    rig.parameters[Param::cmdType] = 2;
+    rig.parameters[Param::cmdSpeed] = 1;
+    rig.parameters[Param::cmdSteps] = 255;
     rig.frequency = 2000.0; // tone base 110
     const auto seen = rig.playTicks (1);
     EXPECT_EQ (seen[0].tonePeriod, 110.0);
@@ -246,9 +246,9 @@ TEST (Sequencer, ToneUpPastZeroWrapsToTheTopOfTheRegister)
 TEST (Sequencer, SlideWithSpeedZeroActsOnceAtTheNoteStart)
 {
     SequencerRig rig;
-    rig.parameters.perfectTune = 0;
-    rig.parameters.cmdType = 1;
-    rig.parameters.cmdSteps = 30;
+    rig.parameters[Param::perfectTune] = 0;
+    rig.parameters[Param::cmdType] = 1;
+    rig.parameters[Param::cmdSteps] = 30;
     rig.frequency = 2000.0;
     const auto seen = rig.playTicks (3);
     for (const auto& r : seen)
@@ -258,7 +258,7 @@ TEST (Sequencer, SlideWithSpeedZeroActsOnceAtTheNoteStart)
 TEST (Sequencer, OrnamentTransposesBySemitonesAndLoops)
 {
     SequencerRig rig;
-    rig.parameters.perfectTune = 1;
+    rig.parameters[Param::perfectTune] = 1;
     rig.ornamentIndex = 3;
     rig.bank.ornData[3][0] = 12;
     rig.bank.ornData[3][1] = -12;
