@@ -18,7 +18,7 @@ void PsgChip::reset() noexcept
     state = State {};
 }
 
-void PsgChip::restart (bool fullTrigger, double envelopeShape) noexcept
+void PsgChip::restart (bool fullTrigger, EnvelopeShape envelopeShape) noexcept
 {
     state.noiseCounter = 0.0;
     state.noiseShiftRegister = psg::noiseRegisterSeed;
@@ -31,8 +31,8 @@ void PsgChip::restart (bool fullTrigger, double envelopeShape) noexcept
         state.toneOutput = 0;
     }
 
-    const bool startsRising = envelopeShape == psg::shapeSawtoothRising
-                           || envelopeShape == psg::shapeTriangleRising;
+    const bool startsRising = envelopeShape == EnvelopeShape::sawtoothRising
+                           || envelopeShape == EnvelopeShape::triangleRising;
     state.envelopeLevel = startsRising ? 0 : psg::envelopeLevelCount - 1;
     state.envelopeDirection = startsRising ? 1 : -1;
 }
@@ -49,14 +49,14 @@ double PsgChip::stepIncrement (CachedRate& cache, double period, double sampleRa
     return cache.increment;
 }
 
-void PsgChip::followShapeChange (double envelopeShape) noexcept
+void PsgChip::followShapeChange (EnvelopeShape envelopeShape) noexcept
 {
-    if (envelopeShape == state.lastEnvelopeShape)
+    if (static_cast<int> (envelopeShape) == state.lastEnvelopeShape)
         return;
 
     state.envelopeCounter = 0.0;
 
-    if (envelopeShape >= psg::shapeSawtoothRising)
+    if (envelopeShape >= EnvelopeShape::sawtoothRising)
     {
         state.envelopeLevel = 0;
         state.envelopeDirection = 1;
@@ -67,7 +67,7 @@ void PsgChip::followShapeChange (double envelopeShape) noexcept
         state.envelopeDirection = -1;
     }
 
-    state.lastEnvelopeShape = envelopeShape;
+    state.lastEnvelopeShape = static_cast<int> (envelopeShape);
 }
 
 void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept
@@ -81,9 +81,9 @@ void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) 
     // advance.
     followShapeChange (registers.envelopeShape);
 
-    settings.sawtooth = registers.envelopeShape == psg::shapeSawtoothFalling
-                     || registers.envelopeShape == psg::shapeSawtoothRising;
-    settings.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != psg::shapeFixedVolume;
+    settings.sawtooth = registers.envelopeShape == EnvelopeShape::sawtoothFalling
+                     || registers.envelopeShape == EnvelopeShape::sawtoothRising;
+    settings.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != EnvelopeShape::fixedVolume;
     settings.soundOn = registers.soundOn;
     settings.fixedIndex = psg::tableIndex (registers.fixedAmplitude * registers.soundOn);
     settings.toneBypass = registers.toneEnabled ? 0 : 1;

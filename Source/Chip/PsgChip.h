@@ -16,7 +16,7 @@ public:
 
     // Prepares the generators for a new note. A full trigger also restarts the tone on its
     // low half; a pitch change keeps the tone's phase.
-    void restart (bool fullTrigger, double envelopeShape) noexcept;
+    void restart (bool fullTrigger, EnvelopeShape envelopeShape) noexcept;
 
     // Advances by one output sample and returns the level, 0 .. 0.25. `gate` is 1 while a
     // note is held, 0 otherwise.
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    void followShapeChange (double envelopeShape) noexcept;
+    void followShapeChange (EnvelopeShape envelopeShape) noexcept;
 
     State state;
 

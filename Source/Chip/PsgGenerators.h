@@ -20,7 +20,7 @@ struct GeneratorState
     double envelopeCounter = 0.0;
     int envelopeLevel = envelopeLevelCount - 1;
     int envelopeDirection = -1;
-    double lastEnvelopeShape = -1.0;
+    int lastEnvelopeShape = -1;   // the EnvelopeShape last seen; -1 before the first
 
     bool operator== (const GeneratorState& other) const noexcept
     {

@@ -23,11 +23,4 @@ constexpr int envelopeCycleSteps = 64;    // a triangle repeats after 64 steps, 
 constexpr int noiseRegisterModulus = 1 << 17;
 constexpr int noiseRegisterSeed = 65535;
 constexpr int noiseSequenceLength = 104039; // clocks before the register returns to the seed
-
-// Envelope shape codes as the envShape parameter numbers them (compared with its value).
-constexpr double shapeSawtoothFalling = 0.0; // "8"
-constexpr double shapeTriangleFalling = 1.0; // "A"
-constexpr double shapeSawtoothRising = 2.0;  // "C"
-constexpr double shapeTriangleRising = 3.0;  // "E"
-constexpr double shapeFixedVolume = 4.0;     // "F": the envelope never drives the output
 } // namespace psg

@@ -71,7 +71,7 @@ InstrumentSequencer::Controls InstrumentSequencer::readControls (const EnginePar
 {
     Controls c {};
     c.globalNoise = clampValue (p[Param::patternNoise], 0.0, 31.0);
-    c.shape = p[Param::envShape];
+    c.shape = p.envelopeShape();
     c.globalVolume = clampValue (p[Param::noteVol], 0.0, 15.0);
     c.command = p.command();
     c.speed = std::max (p[Param::cmdSpeed], 0.0);

@@ -93,7 +93,9 @@ private:
     // Parameter values after the clamps that renderSample applies once per sample.
     struct Controls
     {
-        double globalNoise, shape, globalVolume;
+        double globalNoise;
+        EnvelopeShape shape;
+        double globalVolume;
         Command command;
         double speed, steps, sampleStartStep, ornamentStartStep;
     };

@@ -17,7 +17,7 @@ PsgRegisters toneOnly (double period)
     r.tonePeriod = period;
     r.toneEnabled = true;
     r.fixedAmplitude = 30.0;
-    r.envelopeShape = psg::shapeFixedVolume;
+    r.envelopeShape = EnvelopeShape::fixedVolume;
     return r;
 }
 
@@ -25,13 +25,13 @@ PsgRegisters constantLevel (double amplitude)
 {
     PsgRegisters r;
     r.fixedAmplitude = amplitude;
-    r.envelopeShape = psg::shapeFixedVolume;
+    r.envelopeShape = EnvelopeShape::fixedVolume;
     return r;
 }
 
 // Envelope level after every step, one step per output sample (period chosen so that the
 // envelope moves exactly once per sample at 221675 Hz).
-std::vector<int> envelopeLevels (double shape, int steps)
+std::vector<int> envelopeLevels (EnvelopeShape shape, int steps)
 {
     PsgChip chip;
     PsgRegisters r;
@@ -100,7 +100,7 @@ TEST (Chip, ShapeFWithEnvelopeEnabledFollowsTheFixedAmplitude)
     PsgChip chip;
     auto r = constantLevel (16.0);
     r.envelopeEnabled = true;
-    r.envelopeShape = psg::shapeFixedVolume;
+    r.envelopeShape = EnvelopeShape::fixedVolume;
     for (int i = 0; i < 100; ++i)
         EXPECT_FLOAT_EQ (chip.render (r, 1.0, rate), static_cast<float> (0.15857 * 0.25));
 }
@@ -108,20 +108,20 @@ TEST (Chip, ShapeFWithEnvelopeEnabledFollowsTheFixedAmplitude)
 TEST (Chip, EnvelopeShapesRunTheirLevelSequences)
 {
     // Shape 0 falls and wraps; shape 1 is a triangle that holds each end for two steps.
-    auto sawtooth = envelopeLevels (psg::shapeSawtoothFalling, 40);
+    auto sawtooth = envelopeLevels (EnvelopeShape::sawtoothFalling, 40);
     std::vector<int> expectedSaw;
     for (int i = 0; i < 40; ++i)
         expectedSaw.push_back ((31 - 1 - i + 64) % 32);
     EXPECT_EQ (sawtooth, expectedSaw);
 
-    auto triangle = envelopeLevels (psg::shapeTriangleFalling, 70);
+    auto triangle = envelopeLevels (EnvelopeShape::triangleFalling, 70);
     std::vector<int> expectedTriangle;
     for (int level = 30; level >= 0; --level) expectedTriangle.push_back (level);
     for (int level = 0; level <= 31; ++level) expectedTriangle.push_back (level);
     for (int level = 31; expectedTriangle.size() < 70; --level) expectedTriangle.push_back (level);
     EXPECT_EQ (triangle, expectedTriangle);
 
-    auto rising = envelopeLevels (psg::shapeSawtoothRising, 34);
+    auto rising = envelopeLevels (EnvelopeShape::sawtoothRising, 34);
     EXPECT_EQ (rising[0], 1);
     EXPECT_EQ (rising[30], 31);
     EXPECT_EQ (rising[31], 0);
@@ -132,7 +132,7 @@ TEST (Chip, EnvelopeDrivesTheOutputThroughTheTable)
     PsgChip chip;
     PsgRegisters r;
     r.envelopeEnabled = true;
-    r.envelopeShape = psg::shapeSawtoothFalling;
+    r.envelopeShape = EnvelopeShape::sawtoothFalling;
     r.envelopePeriod = 1.0;
     chip.render (r, 1.0, psg::clockStepsPerSecond);     // level 30
     EXPECT_FLOAT_EQ (chip.render (r, 1.0, psg::clockStepsPerSecond), static_cast<float> (psg::volumeTable[14] * 0.25)); // 29
@@ -142,18 +142,18 @@ TEST (Chip, ShapeChangeRestartsTheEnvelopeOnTheFirstSampleWithTheNewShape)
 {
     PsgChip chip;
     PsgRegisters r;
-    r.envelopeShape = psg::shapeSawtoothFalling;
+    r.envelopeShape = EnvelopeShape::sawtoothFalling;
     r.envelopePeriod = 1000.0;
     for (int i = 0; i < 5000; ++i)
         chip.render (r, 1.0, rate);
     ASSERT_LT (chip.getState().envelopeLevel, 31);
 
-    r.envelopeShape = psg::shapeTriangleRising;
+    r.envelopeShape = EnvelopeShape::triangleRising;
     chip.render (r, 1.0, rate);
     EXPECT_EQ (chip.getState().envelopeLevel, 0);
     EXPECT_EQ (chip.getState().envelopeDirection, 1);
 
-    r.envelopeShape = psg::shapeTriangleFalling;
+    r.envelopeShape = EnvelopeShape::triangleFalling;
     chip.render (r, 1.0, rate);
     EXPECT_EQ (chip.getState().envelopeLevel, 31);
     EXPECT_EQ (chip.getState().envelopeDirection, -1);
@@ -195,7 +195,7 @@ TEST (Chip, NoiseFollowsTheShiftRegisterClockByClock)
         r.noiseEnabled = true;
         r.noisePeriod = c.period;
         r.fixedAmplitude = 30.0;
-        chip.restart (true, psg::shapeFixedVolume);
+        chip.restart (true, EnvelopeShape::fixedVolume);
 
         const auto increment = psg::clockStepsPerSecond / std::max (2.0 * c.period, 1.0) / c.sampleRate;
         double counter = 0.0;
@@ -226,7 +226,7 @@ TEST (Chip, NoiseStaysSilentUntilTheFirstClockAfterARestart)
     r.noiseEnabled = true;
     r.noisePeriod = 31.0; // one clock every 62 / 221675 s: about every 12 samples
     r.fixedAmplitude = 30.0;
-    chip.restart (true, psg::shapeFixedVolume);
+    chip.restart (true, EnvelopeShape::fixedVolume);
 
     int firstSound = -1;
     for (int i = 0; i < 20 && firstSound < 0; ++i)
@@ -276,7 +276,7 @@ TEST (Chip, ExtremeRatesAndPeriodsStayFiniteAndBounded)
     PsgRegisters r;
     r.tonePeriod = 1.0e-310;
     r.toneEnabled = r.noiseEnabled = r.envelopeEnabled = true;
-    r.envelopeShape = psg::shapeTriangleFalling;
+    r.envelopeShape = EnvelopeShape::triangleFalling;
     for (double sampleRate : { 1.0e-300, 0.5, 44100.0, 1.0e12 })
     {
         for (int i = 0; i < 20; ++i)
@@ -300,12 +300,12 @@ TEST (Chip, RestartKeepsTonePhaseUnlessFull)
         chip.render (r, 1.0, rate);
     const auto before = chip.getState();
 
-    chip.restart (false, psg::shapeFixedVolume);
+    chip.restart (false, EnvelopeShape::fixedVolume);
     EXPECT_EQ (chip.getState().toneCounter, before.toneCounter);
     EXPECT_EQ (chip.getState().toneOutput, before.toneOutput);
     EXPECT_EQ (chip.getState().noiseShiftRegister, 65535u);
 
-    chip.restart (true, psg::shapeSawtoothRising);
+    chip.restart (true, EnvelopeShape::sawtoothRising);
     EXPECT_EQ (chip.getState().toneCounter, 0.0);
     EXPECT_EQ (chip.getState().toneOutput, 0);
     EXPECT_EQ (chip.getState().envelopeLevel, 0);
@@ -329,8 +329,10 @@ TEST (Chip, ManyEnvelopeStepsPerSampleMatchTheStepByStepRule)
         }
     };
 
-    for (double shape : { 0.0, 1.0, 2.0, 3.0, 4.0 })
+    for (int code = 0; code <= 4; ++code)
     {
+        const auto shape = static_cast<EnvelopeShape> (code);
+        const auto rising = shape >= EnvelopeShape::sawtoothRising;
         for (double stepsPerSample : { 4.0, 31.0, 63.0, 64.0, 65.0, 127.0, 1000.0 })
         {
             PsgChip chip;
@@ -339,16 +341,16 @@ TEST (Chip, ManyEnvelopeStepsPerSampleMatchTheStepByStepRule)
             r.envelopePeriod = 1.0 / stepsPerSample;
             chip.render (r, 1.0, psg::clockStepsPerSecond); // shape change, then the first steps
 
-            int level = shape >= 2.0 ? 0 : 31;
-            int direction = shape >= 2.0 ? 1 : -1;
-            const bool sawtooth = shape == 0.0 || shape == 2.0;
+            int level = rising ? 0 : 31;
+            int direction = rising ? 1 : -1;
+            const bool sawtooth = shape == EnvelopeShape::sawtoothFalling || shape == EnvelopeShape::sawtoothRising;
             for (int i = 0; i < static_cast<int> (stepsPerSample); ++i)
                 stepOnce (level, direction, sawtooth);
 
             for (int sample = 0; sample < 50; ++sample)
             {
-                ASSERT_EQ (chip.getState().envelopeLevel, level) << "shape " << shape << ", " << stepsPerSample << " steps, sample " << sample;
-                ASSERT_EQ (chip.getState().envelopeDirection, direction) << "shape " << shape;
+                ASSERT_EQ (chip.getState().envelopeLevel, level) << "shape " << code << ", " << stepsPerSample << " steps, sample " << sample;
+                ASSERT_EQ (chip.getState().envelopeDirection, direction) << "shape " << code;
                 chip.render (r, 1.0, psg::clockStepsPerSecond);
                 for (int i = 0; i < static_cast<int> (stepsPerSample); ++i)
                     stepOnce (level, direction, sawtooth);

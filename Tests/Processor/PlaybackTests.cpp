@@ -33,7 +33,7 @@ TEST (Sequencer, DefaultInstrumentPlaysToneGatedByNoiseAtFullVolume)
 
     const auto& r = processor.getSequencer().getRegisters();
     EXPECT_TRUE (r.toneEnabled && r.noiseEnabled && r.envelopeEnabled);
-    EXPECT_EQ (r.envelopeShape, 4.0);
+    EXPECT_EQ (r.envelopeShape, EnvelopeShape::fixedVolume);
     EXPECT_EQ (r.fixedAmplitude, 30.0);
     EXPECT_NEAR (r.tonePeriod, 221675.0 / tuning::noteFrequency (60), 1e-9);
 }
