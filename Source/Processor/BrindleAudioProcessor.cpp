@@ -64,8 +64,8 @@ float BrindleAudioProcessor::renderSample (double frequency, double gate, bool t
                                            int ornamentIndex) noexcept
 {
     const auto changed = parameterSnapshot.refresh();
-    return sequencer.renderSample (parameterSnapshot.values(), ! changed, frequency, gate, trigger, sampleIndex,
-                                   ornamentIndex, sampleRateHz);
+    return sequencer.renderSample ({ parameterSnapshot.values(), ! changed, frequency, gate, trigger, sampleIndex,
+                                     ornamentIndex, sampleRateHz });
 }
 
 int BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
@@ -125,20 +125,18 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (i == nextEventAt)
             nextEventAt = handleMidiAt (event, end, i, trigger);
 
-        const auto frequency = noteInput.frequency();
-        const auto gate = noteInput.gate();
+        const SequencerInput input { values, ! parametersChanged, noteInput.frequency(), noteInput.gate(),
+                                     trigger, sampleIndex, ornamentIndex, sampleRateHz };
 
         float value;
-        if (sequencer.continuesRun (values, ! parametersChanged, frequency, gate, trigger, sampleIndex, ornamentIndex,
-                                    sampleRateHz))
+        if (sequencer.continuesRun (input))
         {
-            value = run.next (gate);
+            value = run.next (input.gate);
         }
         else
         {
             sequencer.endRun (run);
-            value = sequencer.renderWithNewRegisters (values, frequency, gate, trigger, sampleIndex, ornamentIndex,
-                                                      sampleRateHz);
+            value = sequencer.renderWithNewRegisters (input);
             run = sequencer.beginRun();
         }
 

@@ -125,30 +125,12 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& 
     return raw;
 }
 
-namespace
+float InstrumentSequencer::renderSample (const SequencerInput& input) noexcept
 {
-bool sameParameters (const EngineParameters& a, const EngineParameters& b) noexcept
-{
-    return a == b;
-}
-} // namespace
+    if (continuesRun (input))
+        return chip.renderNext (input.gate);
 
-float InstrumentSequencer::renderSample (const EngineParameters& parameters, double frequency, double gate,
-                                         bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
-{
-    return renderSample (parameters, sameParameters (parameters, lastParameters), frequency, gate, trigger,
-                         sampleIndex, ornamentIndex, sampleRateHz);
-}
-
-float InstrumentSequencer::renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency,
-                                         double gate, bool trigger, int sampleIndex, int ornamentIndex,
-                                         double sampleRateHz) noexcept
-{
-    if (continuesRun (parameters, parametersUnchanged, frequency, gate, trigger, sampleIndex, ornamentIndex,
-                      sampleRateHz))
-        return chip.renderNext (gate);
-
-    return renderWithNewRegisters (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, sampleRateHz);
+    return renderWithNewRegisters (input);
 }
 
 void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool parametersUnchanged,
@@ -168,11 +150,15 @@ void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool
     }
 }
 
-float InstrumentSequencer::renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate,
-                                                   bool trigger, int sampleIndex, int ornamentIndex,
-                                                   double sampleRateHz) noexcept
+float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) noexcept
 {
-    sampleIndex = bank::clampIndex (sampleIndex, bank::numSamples);
+    const auto& parameters = input.parameters;
+    const auto frequency = input.frequency;
+    const auto gate = input.gate;
+    const auto trigger = input.trigger;
+    const auto sampleIndex = bank::clampIndex (input.sampleIndex, bank::numSamples);
+    const auto ornamentIndex = input.ornamentIndex;
+    const auto sampleRateHz = input.sampleRateHz;
 
     const auto controls = readControls (parameters);
     const auto& periods = basePeriodsFor (frequency, parameters);
@@ -208,7 +194,6 @@ float InstrumentSequencer::renderWithNewRegisters (const EngineParameters& param
     buildRegisters (controls, step);
 
     // Remember what fed this pass. A tick moves the state, so the next sample needs a full pass.
-    lastParameters = parameters;
     lastSampleIndex = sampleIndex;
     lastOrnamentIndex = ornamentIndex;
     lastCells = cells;

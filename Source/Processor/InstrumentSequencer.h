@@ -9,6 +9,19 @@
 #include <atomic>
 #include <utility>
 
+// Everything the sequencer takes for one output sample.
+struct SequencerInput
+{
+    const EngineParameters& parameters;
+    bool parametersUnchanged;   // the same values as for the sample before
+    double frequency;           // note frequency in hertz
+    double gate;                // 1 while a note is held, 0 otherwise
+    bool trigger;               // a note-on arrived at this sample
+    int sampleIndex;            // 0..15
+    int ornamentIndex;          // the raw Active Ornament value
+    double sampleRateHz;
+};
+
 // The tracker half of the engine: per output sample it detects note starts, reads the
 // current step of the playing sample and ornament, runs the 50 Hz tick (commands, per-step
 // operations, step advance with loops) and builds the chip's registers. Audio thread only;
@@ -23,35 +36,26 @@ public:
     // Sequencer and chip back to their initial state.
     void reset() noexcept;
 
-    // One output sample. `frequency` is the note frequency in hertz, `gate` 1 while a note is
-    // held, `trigger` true when a note-on arrived at this sample, `sampleIndex` 0..15 and
-    // `ornamentIndex` the raw Active Ornament value.
-    float renderSample (const EngineParameters& parameters, double frequency, double gate, bool trigger,
-                        int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
-
-    // The same, for a caller that already knows whether the parameters are those of the
-    // previous sample.
-    float renderSample (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
-                        bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+    // One output sample.
+    float renderSample (const SequencerInput& input) noexcept;
 
     // The same work split in two, for a caller with its own sample loop. For every output
     // sample call continuesRun first: it does the per-sample reads and publishing, and returns
     // true when the sample plays on the registers of the one before; the caller then renders
     // it with the chip run taken by beginRun. Otherwise it hands the run back with endRun and
     // renders the sample with renderWithNewRegisters (same arguments), then takes a new run.
-    bool continuesRun (const EngineParameters& parameters, bool parametersUnchanged, double frequency, double gate,
-                       bool trigger, int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept
+    bool continuesRun (const SequencerInput& input) noexcept
     {
         // Inline: this runs for every output sample; what changes rarely is out of line.
-        if (! parametersUnchanged || ! registersValid || sampleRateHz != tickRateFor)
-            followInputs (parameters, parametersUnchanged, sampleRateHz);
+        if (! input.parametersUnchanged || ! registersValid || input.sampleRateHz != tickRateFor)
+            followInputs (input.parameters, input.parametersUnchanged, input.sampleRateHz);
 
         // Stored on every sample: the editor may have written its own choice in between.
         bank.currentSample.store (publishedSample, std::memory_order_relaxed);
         bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
 
-        if (! canReuseRegisters (parametersUnchanged, frequency, gate, trigger,
-                                 bank::clampIndex (sampleIndex, bank::numSamples), ornamentIndex))
+        if (! canReuseRegisters (input.parametersUnchanged, input.frequency, input.gate, input.trigger,
+                                 bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex))
             return false;
 
         state.tickCounter += 1.0;
@@ -60,8 +64,7 @@ public:
 
     PsgChip::Run beginRun() const noexcept         { return chip.beginRun(); }
     void endRun (const PsgChip::Run& run) noexcept { chip.endRun (run); }
-    float renderWithNewRegisters (const EngineParameters& parameters, double frequency, double gate, bool trigger,
-                                  int sampleIndex, int ornamentIndex, double sampleRateHz) noexcept;
+    float renderWithNewRegisters (const SequencerInput& input) noexcept;
 
     // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
     struct State
@@ -167,7 +170,6 @@ private:
 
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
 
-    EngineParameters lastParameters;
     RawStep lastStep {};
     StepCells lastCells {};
     int lastSampleIndex = -1;

@@ -33,8 +33,14 @@ struct SequencerRig
 
     float step (bool trigger = false, double gate = 1.0)
     {
-        return sequencer.renderSample (parameters, frequency, gate, trigger, sampleIndex, ornamentIndex, rate);
+        const auto unchanged = hasRendered && parameters == lastParameters;
+        hasRendered = true;
+        lastParameters = parameters;
+        return sequencer.renderSample ({ parameters, unchanged, frequency, gate, trigger, sampleIndex, ornamentIndex, rate });
     }
+
+    EngineParameters lastParameters;
+    bool hasRendered = false;
 
     // Note-on, then `ticks` whole ticks; returns the registers seen in the last sample of each
     // tick period (the values the tick just left in place).
