@@ -13,6 +13,9 @@ namespace
 // One write at most this many bytes: far below the just-under-2-GiB that Linux accepts in one call.
 constexpr std::size_t chunkBytes = std::size_t { 1 } << 20;
 
+// Bytes between two requests to start writing to the disk.
+constexpr off_t writebackBytes = off_t { 8 } << 20;
+
 juce::String systemError()
 {
     return std::strerror (errno);
@@ -167,16 +170,17 @@ bool OutputFile::writeAll (const std::uint8_t* data, std::size_t size)
 {
     while (size > 0)
     {
-        const auto written = ::write (descriptor, data, std::min (size, chunkBytes));
-        if (written < 0)
+        const auto count = ::write (descriptor, data, std::min (size, chunkBytes));
+        if (count < 0)
         {
             if (errno == EINTR)
                 continue;
             fail (systemError());
             return false;
         }
-        data += written;
-        size -= static_cast<std::size_t> (written);
+        data += count;
+        size -= static_cast<std::size_t> (count);
+        written += count;
     }
     return true;
 }
@@ -185,6 +189,14 @@ bool OutputFile::flushBuffer()
 {
     const auto ok = writeAll (buffer.data(), buffer.size());
     buffer.clear();
+
+    // Start the disk writing now, in the background, so that the final flush has little left to
+    // wait for and the written pages do not pile up in memory.
+    if (ok && written - writebackStart >= writebackBytes)
+    {
+        ::sync_file_range (descriptor, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
+        writebackStart = written;
+    }
     return ok;
 }
 

@@ -54,5 +54,7 @@ private:
     std::string temporaryPath;
     int descriptor = -1;
     std::vector<std::uint8_t> buffer;
+    std::int64_t written = 0;        // bytes handed to the system
+    std::int64_t writebackStart = 0; // the first byte not yet sent to the disk
     juce::String failure;
 };
