@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -153,6 +158,43 @@ TEST_F (RendererOutput, AWriteThatFailsLeavesTheOldFileAndNoPartialFile)
     EXPECT_TRUE (result.output.contains ("File too large")) << result.output;
     EXPECT_EQ (identityOf (out), before);
     EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav" }), juce::StringArray());
+}
+
+// Stopped while it writes (SIGTERM, SIGINT, SIGHUP), the renderer removes its temporary file.
+TEST_F (RendererOutput, AnInterruptedRenderLeavesTheOldFileAndNoPartialFile)
+{
+    const auto out = scratch.file ("out.wav");
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signalNumber);
+        out.replaceWithText ("the previous render");
+        const auto before = identityOf (out);
+
+        // A day at 8 kHz: long enough to be caught while it writes.
+        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds", "86400",
+                                             "--rate", "8000", "--bits", "16", "--out", out.getFullPathName().toStdString() };
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        ASSERT_EQ (::posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+        const auto started = juce::Time::getMillisecondCounter();
+        while (leftovers ({ "song.mid", "bank.brall", "out.wav" }).isEmpty() && juce::Time::getMillisecondCounter() - started < 30000)
+            juce::Thread::sleep (5);
+        const auto caughtWriting = ! leftovers ({ "song.mid", "bank.brall", "out.wav" }).isEmpty();
+
+        ::kill (child, signalNumber);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+        EXPECT_TRUE (caughtWriting) << "no temporary file appeared";
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber);
+        EXPECT_EQ (identityOf (out), before);
+        EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav" }), juce::StringArray());
+    }
 }
 
 // A render that succeeds replaces the file in one step: same name, new content, the old file's
