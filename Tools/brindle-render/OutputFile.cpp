@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,22 +49,48 @@ void endGuard()
     interruptedPath[0] = '\0';
 }
 
-void collectInodes (const juce::File& file, std::vector<std::pair<dev_t, ino_t>>& inodes, std::vector<juce::File>& names,
-                    const juce::File& named)
+std::string realPath (const juce::File& file)
 {
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return;
+    char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string path (resolved);
+    std::free (resolved);
+    return path;
+}
 
-    if (S_ISDIR (info.st_mode))
+// The input that the output `info` (at real path `outputPath`) would destroy, if any. A folder
+// input (a plug-in bundle) stands for everything inside it and for the files of its Contents,
+// wherever else they are linked from.
+std::optional<juce::File> inputAt (const struct stat& info, const std::string& outputPath, const std::vector<juce::File>& inputs)
+{
+    const auto sameFile = [&info] (const juce::File& file)
     {
-        for (const auto& child : file.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-            collectInodes (child, inodes, names, named);
-        return;
-    }
+        struct stat other {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &other) == 0 && other.st_dev == info.st_dev
+            && other.st_ino == info.st_ino;
+    };
 
-    inodes.emplace_back (info.st_dev, info.st_ino);
-    names.push_back (named);
+    for (const auto& input : inputs)
+    {
+        if (! input.isDirectory())
+        {
+            if (sameFile (input))
+                return input;
+            continue;
+        }
+
+        const auto folder = realPath (input);
+        if (! folder.empty() && outputPath.compare (0, folder.size() + 1, folder + "/") == 0)
+            return input;
+
+        const auto contents = input.getChildFile ("Contents");
+        if (contents.isDirectory())
+            for (const auto& file : contents.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                if (sameFile (file))
+                    return file;
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -92,25 +119,15 @@ OutputFile::Check OutputFile::check (const juce::File& target, const std::vector
         if (! S_ISREG (info.st_mode))
             return refuse ("it is not a regular file (a device, pipe or socket)", 2);
 
-        std::vector<std::pair<dev_t, ino_t>> inodes;
-        std::vector<juce::File> names;
-        for (const auto& input : inputs)
-            collectInodes (input, inodes, names, input);
-
-        for (std::size_t i = 0; i < inodes.size(); ++i)
-            if (inodes[i].first == info.st_dev && inodes[i].second == info.st_ino)
-                return refuse ("it is the same file as the input " + names[i].getFullPathName(), 2);
+        if (const auto input = inputAt (info, realPath (target), inputs))
+            return refuse ("it is the same file as the input " + input->getFullPathName(), 2);
 
         if ((info.st_mode & 0222) == 0 || ::access (path.toRawUTF8(), W_OK) != 0)
             return refuse ("it is read-only", 2);
 
         // A symbolic link stays; the file it names is replaced.
         if (S_ISLNK (entry.st_mode))
-            if (char* real = ::realpath (path.toRawUTF8(), nullptr))
-            {
-                result.resolved = juce::File (juce::String::fromUTF8 (real));
-                std::free (real);
-            }
+            result.resolved = juce::File (juce::String::fromUTF8 (realPath (target).c_str()));
     }
 
     if (! result.resolved.getParentDirectory().isDirectory())

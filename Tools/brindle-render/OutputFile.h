@@ -20,8 +20,9 @@ public:
     };
 
     // A target is refused when it is one of `inputs` (the same file, by device and inode, whatever
-    // the path; a folder among the inputs stands for every file in it), a folder, anything but a
-    // regular file (a device, a pipe, a socket), read-only, or in a folder that does not exist.
+    // the path; a folder among the inputs, a plug-in bundle, stands for every file in it), a folder,
+    // anything but a regular file (a device, a pipe, a socket), read-only, or in a folder that does
+    // not exist.
     static Check check (const juce::File& target, const std::vector<juce::File>& inputs);
 
     OutputFile() = default;
