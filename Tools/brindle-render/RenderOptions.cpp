@@ -145,7 +145,7 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "  --rate HZ             sample rate, a whole number (default 48000)\n"
            "  --block N             block size (default 512)\n"
            "  --tail SECONDS        length rendered after the last MIDI event (default 1)\n"
-           "  --seconds S           render exactly S seconds instead (up to 86400)\n"
+           "  --seconds S           render S seconds instead, rounded to whole samples (up to 86400)\n"
            "  --help                this text\n"
            "\n"
            "Parameter IDs: sample, ornament, perfectTune, envShape, envMode, manualEnvVal, ratioIdx, cmdType,\n"
