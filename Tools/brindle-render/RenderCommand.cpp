@@ -52,12 +52,11 @@ public:
     {
         const float* channels[] { left, right };
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < numFrames; ++i)
-            {
-                const auto sample = channels[channel][i];
-                peak = std::max (peak, std::abs (sample));
-                squares[channel] += static_cast<double> (sample * sample);
-            }
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (channels[channel], numFrames);
+            peak = std::max ({ peak, -range.getStart(), range.getEnd() });
+            squares[channel] += sumOfSquares (channels[channel], numFrames);
+        }
         frames += numFrames;
     }
 
@@ -73,6 +72,19 @@ public:
     }
 
 private:
+    // Four running sums, so that the additions do not wait for each other.
+    static double sumOfSquares (const float* samples, int numFrames) noexcept
+    {
+        double lanes[4] {};
+        int i = 0;
+        for (; i + 4 <= numFrames; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                lanes[lane] += static_cast<double> (samples[i + lane]) * static_cast<double> (samples[i + lane]);
+        for (; i < numFrames; ++i)
+            lanes[0] += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+
     float peak = 0.0f;
     double squares[2] {};
     std::int64_t frames = 0;
