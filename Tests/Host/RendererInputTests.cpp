@@ -174,6 +174,14 @@ TEST_F (RendererInput, FilesPastTheSizeAndEventLimitsAreRefusedUnread)
     expectRefused (renderLimited ({ "--midi", scratch.file ("many.mid").getFullPathName() }), 2,
                    { "more than 10000000 events" });
 
+    // Ten thousand events at one tick (1 s in): more than one block takes.
+    auto flood = join ({ variableLength (960), { 0x90, 60, 100 } });
+    for (int i = 1; i < 10'000; ++i)
+        flood.insert (flood.end(), { 0x00, 60, static_cast<std::uint8_t> (i % 2 == 0 ? 100 : 0) });
+    midiBytes::write (scratch.file ("flood.mid"), join ({ header (0, 1, 480), track (flood) }));
+    expectRefused (renderLimited ({ "--midi", scratch.file ("flood.mid").getFullPathName() }), 2,
+                   { "10000 of its events fall into the 512-sample block at 0.992 s", "4096 per block" });
+
     // 65 MiB (a sparse file: it is refused by its size alone).
     const auto large = scratch.file ("large.mid");
     midiBytes::write (large, join ({ header (0, 1, 480), oneNote }));

@@ -155,6 +155,12 @@ int RenderCommand::run (const juce::StringArray& arguments) const
                        + renderLimits::maxSecondsText, exitUsage);
     }
 
+    if (const auto busiest = song.events.busiestBlock (options.blockSize); busiest.numEvents > renderLimits::maxEventsPerBlock)
+        return fail (options.midi->getFullPathName() + " is refused: " + juce::String (static_cast<juce::int64> (busiest.numEvents))
+                   + " of its events fall into the " + juce::String (options.blockSize) + "-sample block at "
+                   + secondsText (static_cast<double> (busiest.start) / options.sampleRate) + ", past the renderer's limit of "
+                   + juce::String (static_cast<juce::int64> (renderLimits::maxEventsPerBlock)) + " per block", exitUsage);
+
     const auto layout = WavStreamWriter::layoutFor (numSamples, options.bits);
     const auto fileBytes = WavStreamWriter::fileSize (numSamples, options.bits, layout);
     const auto freeBytes = target.resolved.getParentDirectory().getBytesFreeOnVolume();

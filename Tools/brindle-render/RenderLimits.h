@@ -14,4 +14,8 @@ constexpr const char* maxSecondsText = "24 hours (86400 s)";
 // A MIDI file is read into memory whole; at most this many bytes and this many events.
 constexpr std::int64_t maxMidiFileBytes = std::int64_t { 64 } << 20;
 constexpr std::size_t maxMidiEvents = 10'000'000;
+
+// At most this many events fall into one block: the host's and the plug-in's MIDI buffers take
+// time growing with the square of a block's events (100,000 in one block take 14 s).
+constexpr std::size_t maxEventsPerBlock = 4096;
 } // namespace renderLimits

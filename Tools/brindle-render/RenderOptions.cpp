@@ -150,8 +150,8 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "\n"
            "Parameter IDs: sample, ornament, perfectTune, envShape, envMode, manualEnvVal, ratioIdx, cmdType,\n"
            "cmdSpeed, cmdSteps, gateOn, gateOff, smpStartStep, ornStartStep, patternNoise, noteVol.\n"
-           "A render lasts at most 24 hours; a MIDI file has at most 64 MiB and 10,000,000 events. Longer files\n"
-           "are written as RF64 when they outgrow WAV's 4 GiB. The output is written beside FILE.wav and renamed\n"
-           "over it once complete: a failed render leaves the old file as it was.\n"
+           "A render lasts at most 24 hours; a MIDI file has at most 64 MiB and 10,000,000 events, at most 4096 of\n"
+           "them in one block. Files past WAV's 4 GiB are written as RF64. The output is written beside FILE.wav\n"
+           "and renamed over it once complete: a failed render leaves the old file as it was.\n"
            "Exit status: 0 on success, 1 when rendering fails, 2 for a command-line error or a limit.\n";
 }

@@ -42,6 +42,23 @@ void TimedMidi::putNoteOffsFirst (std::size_t first, std::size_t last)
     }
 }
 
+TimedMidi::BusiestBlock TimedMidi::busiestBlock (int blockSize) const noexcept
+{
+    BusiestBlock busiest;
+    for (std::size_t first = 0; first < entries.size();)
+    {
+        const auto start = entries[first].position - entries[first].position % blockSize;
+        auto last = first;
+        while (last < entries.size() && entries[last].position < start + blockSize)
+            ++last;
+
+        if (last - first > busiest.numEvents)
+            busiest = { last - first, start };
+        first = last;
+    }
+    return busiest;
+}
+
 void TimedMidi::copyBlock (std::size_t& cursor, std::int64_t start, int length, juce::MidiBuffer& block) const
 {
     const auto end = start + length;

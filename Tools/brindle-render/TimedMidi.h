@@ -30,6 +30,16 @@ public:
     // sequencer plays them in, so that a note ending where the next starts does not cut it).
     void putNoteOffsFirst (std::size_t first, std::size_t last);
 
+    struct BusiestBlock
+    {
+        std::size_t numEvents = 0;
+        std::int64_t start = 0;
+    };
+
+    // The block of `blockSize` samples (blocks starting at 0, blockSize, ...) with the most events.
+    // The events must be sorted by position.
+    BusiestBlock busiestBlock (int blockSize) const noexcept;
+
     // Adds to `block` the events in [start, start + length) at offsets from `start`, beginning at
     // `cursor`, and moves the cursor past them. Events before `start` are skipped.
     void copyBlock (std::size_t& cursor, std::int64_t start, int length, juce::MidiBuffer& block) const;
