@@ -51,16 +51,21 @@ def track_chunk(events):
     for tick, payload in sorted(events, key=lambda e: e[0]):
         data += variable_length(tick - last) + payload
         last = tick
-    data += variable_length(0) + b"\xff\x2f\x00"
+    data += variable_length(0) + meta_event(0x2F, b"")
     return b"MTrk" + struct.pack(">I", len(data)) + bytes(data)
 
 
+def meta_event(kind, data):
+    """A meta event; its length is counted from the data, never written by hand."""
+    return b"\xff" + bytes([kind]) + variable_length(len(data)) + data
+
+
 def make_song():
-    tempo_events = [(0, b"\xff\x03\x0bBrindle demo")]
+    tempo_events = [(0, meta_event(0x03, b"Brindle demo"))]
     for beat, bpm in TEMPI:
         micros = round(60_000_000 / bpm)
-        tempo_events.append((beat * TICKS_PER_QUARTER, b"\xff\x51\x03" + micros.to_bytes(3, "big")))
-    tempo_events.append((0, b"\xff\x58\x04\x04\x02\x18\x08"))
+        tempo_events.append((beat * TICKS_PER_QUARTER, meta_event(0x51, micros.to_bytes(3, "big"))))
+    tempo_events.append((0, meta_event(0x58, b"\x04\x02\x18\x08")))
 
     note_events = []
     beat = 0.0

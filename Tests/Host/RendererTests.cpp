@@ -247,6 +247,57 @@ TEST_F (Renderer, DocumentsReachTheActiveSlotsThroughTheState)
     EXPECT_NE (hostedBrindle::firstMismatch (fromFiles, plain), -1) << "the documents made no difference";
 }
 
+// A lone ornament file is heard: with no ornament selected (slot 0 plays none) it goes into slot 1,
+// which the render selects, exactly as if a bank had carried it there and ornament 1 were set.
+// With an ornament selected it goes into that slot and the selection stays.
+TEST_F (Renderer, LoneOrnamentFileGoesIntoSlotOneAndIsSelected)
+{
+    const auto demoBank = hostTools::examplesFolder().getChildFile ("demo.brall");
+    const auto octave = juce::JSON::parse (demoBank.loadFileAsString())["ornaments"][2];
+    ASSERT_TRUE (octave.isObject());
+
+    juce::var ornamentDocument (octave.getDynamicObject()->clone().get());
+    ornamentDocument.getDynamicObject()->setProperty ("type", "Brindle_Ornament");
+    const auto ornamentFile = write ("octave.brorn", juce::JSON::toString (ornamentDocument));
+
+    auto moved = juce::JSON::parse (demoBank.loadFileAsString());
+    moved["ornaments"].getArray()->set (0, octave);
+    moved["ornaments"].getArray()->set (4, octave);
+    const auto movedFile = write ("moved.brall", juce::JSON::toString (moved));
+
+    const auto midi = scratch.file ("song.mid");
+    hostTools::writeMidiFile (midi, { { 0.0, 1.0, 60 }, { 1.0, 1.5, 67 } }, 120.0);
+
+    const auto renderWith = [&] (const juce::String& name, const juce::StringArray& extra, juce::String* summary = nullptr)
+    {
+        auto arguments = juce::StringArray { "--midi", midi.getFullPathName(), "--out", scratch.file (name).getFullPathName(),
+                                             "--set", "sample=1", "--tail", "0.2" };
+        arguments.addArray (extra);
+        const auto result = render (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        if (summary != nullptr)
+            *summary = result.output;
+        return hostTools::readWav (scratch.file (name)).audio;
+    };
+
+    juce::String summary;
+    const auto lone = renderWith ("lone.wav", { "--bank", demoBank.getFullPathName(), "--ornament", ornamentFile.getFullPathName() }, &summary);
+    const auto fromBank = renderWith ("bank.wav", { "--bank", movedFile.getFullPathName(), "--set", "ornament=1" });
+    const auto without = renderWith ("plain.wav", { "--bank", demoBank.getFullPathName() });
+
+    ASSERT_GT (lone.getNumSamples(), 0);
+    EXPECT_EQ (hostedBrindle::firstMismatch (lone, fromBank), -1);
+    EXPECT_NE (hostedBrindle::firstMismatch (lone, without), -1) << "the ornament file was not heard";
+    EXPECT_TRUE (summary.contains ("octave.brorn: into ornament slot 1, selected (no ornament was selected)")) << summary;
+
+    // An ornament chosen on the command line keeps its slot.
+    const auto chosen = renderWith ("chosen.wav", { "--bank", demoBank.getFullPathName(), "--ornament",
+                                                    ornamentFile.getFullPathName(), "--set", "ornament=5" }, &summary);
+    const auto chosenFromBank = renderWith ("chosen-bank.wav", { "--bank", movedFile.getFullPathName(), "--set", "ornament=5" });
+    EXPECT_EQ (hostedBrindle::firstMismatch (chosen, chosenFromBank), -1);
+    EXPECT_TRUE (summary.contains ("octave.brorn: into ornament slot 5\n")) << summary;
+}
+
 TEST_F (Renderer, DemoBankSoundsTheSameHostedAndDirect)
 {
     const auto demoBank = hostTools::examplesFolder().getChildFile ("demo.brall").getFullPathName();

@@ -51,5 +51,6 @@ int main (int argc, char* argv[])
     RenderCommand command;
     command.programName = "brindle-render";
     command.loader = loadBundle;
+    command.defaultPlugin = defaultBundle();
     return command.run (juce::StringArray (argv + 1, argc - 1));
 }

@@ -1,17 +1,29 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "TimedMidi.h"
+
+#include <cstdint>
 
 // A standard MIDI file turned into events at sample positions: every track merged, tempo changes
-// honoured, an event at t seconds placed at round(t x rate). Meta events stay behind.
+// honoured, an event at t seconds placed at round(t x rate), worked out in whole numbers so that
+// no position is ever approximated, wrapped or cut. Meta events stay behind.
 struct MidiSong
 {
-    juce::MidiBuffer events;
-    int numEvents = 0;
-    int lastEventSample = 0; // position of the last event; 0 for a song without events
+    enum class Refusal
+    {
+        none,
+        unreadable,   // missing, unreadable or malformed: the renderer fails (exit status 1)
+        pastLimit     // well formed, but past one of the renderer's limits (exit status 2)
+    };
 
-    // An error message, or an empty string when `song` was filled.
-    static juce::String load (const juce::File& file, double sampleRate, MidiSong& song);
+    TimedMidi events;                // sorted by sample position
+    std::int64_t lastEventSample = 0; // position of the last event; 0 for a song without events
 
-    static MidiSong fromMidiFile (const juce::MidiFile& file, double sampleRate);
+    // An error message, or an empty string when `song` was filled. `sampleRate` is a whole number
+    // of hertz. Nothing bigger than the renderer's limits is allocated before it is refused.
+    static juce::String load (const juce::File& file, double sampleRate, MidiSong& song, Refusal* refusal = nullptr);
+
+    // The same for a file already in memory; `name` is used in messages.
+    static juce::String read (const juce::uint8* data, std::size_t size, const juce::String& name, double sampleRate,
+                              MidiSong& song, Refusal& refusal);
 };

@@ -16,14 +16,20 @@ int OfflineRenderer::getMaximumBlockSize() const noexcept
 }
 
 juce::AudioBuffer<float> OfflineRenderer::render (juce::AudioProcessor& processor, double sampleRate,
-                                                  const juce::MidiBuffer& events, int numSamples,
-                                                  std::vector<ParameterChange> changes,
-                                                  const Progress& progress) const
+                                                  const TimedMidi& events, int numSamples,
+                                                  std::vector<ParameterChange> changes, const Progress& progress) const
 {
     prepare (processor, sampleRate);
     auto output = process (processor, events, numSamples, std::move (changes), progress);
     release (processor);
     return output;
+}
+
+juce::AudioBuffer<float> OfflineRenderer::render (juce::AudioProcessor& processor, double sampleRate,
+                                                  const juce::MidiBuffer& events, int numSamples,
+                                                  std::vector<ParameterChange> changes, const Progress& progress) const
+{
+    return render (processor, sampleRate, TimedMidi (events), numSamples, std::move (changes), progress);
 }
 
 void OfflineRenderer::prepare (juce::AudioProcessor& processor, double sampleRate) const
@@ -41,42 +47,65 @@ juce::AudioBuffer<float> OfflineRenderer::process (juce::AudioProcessor& process
                                                    int numSamples, std::vector<ParameterChange> changes,
                                                    const Progress& progress) const
 {
+    return process (processor, TimedMidi (events), numSamples, std::move (changes), progress);
+}
+
+juce::AudioBuffer<float> OfflineRenderer::process (juce::AudioProcessor& processor, const TimedMidi& events,
+                                                   int numSamples, std::vector<ParameterChange> changes,
+                                                   const Progress& progress) const
+{
+    juce::AudioBuffer<float> output (2, juce::jmax (0, numSamples));
+    output.clear();
+    int written = 0;
+
+    stream (processor, events, numSamples, std::move (changes),
+            [&] (const juce::AudioBuffer<float>& block, int numFrames)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    output.copyFrom (channel, written, block, juce::jmin (channel, block.getNumChannels() - 1), 0, numFrames);
+                written += numFrames;
+                return true;
+            },
+            progress);
+    return output;
+}
+
+bool OfflineRenderer::stream (juce::AudioProcessor& processor, const TimedMidi& events, std::int64_t numSamples,
+                              std::vector<ParameterChange> changes, const BlockSink& sink, const Progress& progress) const
+{
     std::stable_sort (changes.begin(), changes.end(),
                       [] (const auto& a, const auto& b) { return a.samplePosition < b.samplePosition; });
 
-    const auto maxBlock = getMaximumBlockSize();
-
     const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> block (channels, maxBlock);
-    juce::AudioBuffer<float> output (2, juce::jmax (0, numSamples));
-    output.clear();
+    juce::AudioBuffer<float> block (channels, getMaximumBlockSize());
     juce::MidiBuffer blockEvents;
 
     auto change = changes.cbegin();
-    size_t sizeIndex = 0;
-    int lastReport = 0;
+    std::size_t eventCursor = 0;
+    std::size_t sizeIndex = 0;
+    std::int64_t lastReport = 0;
 
-    for (int start = 0; start < numSamples;)
+    for (std::int64_t start = 0; start < numSamples;)
     {
         for (; change != changes.cend() && change->samplePosition <= start; ++change)
             if (change->parameter != nullptr)
                 change->parameter->setValueNotifyingHost (change->normalisedValue);
 
-        auto length = juce::jmin (sizes[sizeIndex], numSamples - start);
+        auto length = static_cast<int> (std::min<std::int64_t> (sizes[sizeIndex], numSamples - start));
         sizeIndex = (sizeIndex + 1) % sizes.size();
 
         if (change != changes.cend() && change->samplePosition < start + length)
-            length = change->samplePosition - start;
+            length = static_cast<int> (change->samplePosition - start);
 
         blockEvents.clear();
-        blockEvents.addEvents (events, start, length, -start);
+        events.copyBlock (eventCursor, start, length, blockEvents);
 
         block.setSize (channels, length, false, false, true);
         block.clear();
         processor.processBlock (block, blockEvents);
 
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, start, block, juce::jmin (channel, block.getNumChannels() - 1), 0, length);
+        if (! sink (block, length))
+            return false;
 
         start += length;
 
@@ -87,5 +116,5 @@ juce::AudioBuffer<float> OfflineRenderer::process (juce::AudioProcessor& process
         }
     }
 
-    return output;
+    return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TimedMidi.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -9,32 +12,47 @@
 // normalised value (0..1) so that it works the same on a hosted and a directly linked processor.
 struct ParameterChange
 {
-    int samplePosition = 0;
+    std::int64_t samplePosition = 0;
     juce::AudioProcessorParameter* parameter = nullptr;
     float normalisedValue = 0.0f;
 };
 
 // Renders a processor offline the way a host drives it: blocks of the given sizes (cycled), MIDI
 // events handed to the block that contains them at their offsets, parameter changes applied between
-// blocks (a block is split where a change falls, as hosts do for automation).
+// blocks (a block is split where a change falls, as hosts do for automation). Positions and lengths
+// are 64-bit; the audio goes block by block to a sink, so a render of any length needs the memory
+// of one block.
 class OfflineRenderer
 {
 public:
-    using Progress = std::function<void (int samplesDone, int samplesTotal)>;
+    using Progress = std::function<void (std::int64_t samplesDone, std::int64_t samplesTotal)>;
+
+    // Receives each block as it is rendered: `numFrames` frames of the first two channels of `block`
+    // (a mono processor's one channel counts for both). Returns false to stop the render.
+    using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block, int numFrames)>;
 
     // blockSizes: at least one size above 0; the sizes are used in turn, over and over.
     explicit OfflineRenderer (std::vector<int> blockSizes);
 
-    // Calls prepareToPlay, renders numSamples stereo samples and calls releaseResources.
-    juce::AudioBuffer<float> render (juce::AudioProcessor& processor, double sampleRate,
-                                     const juce::MidiBuffer& events, int numSamples,
-                                     std::vector<ParameterChange> changes = {},
+    // Renders numSamples samples into the sink. False when the sink stopped it.
+    bool stream (juce::AudioProcessor& processor, const TimedMidi& events, std::int64_t numSamples,
+                 std::vector<ParameterChange> changes, const BlockSink& sink, const Progress& progress = {}) const;
+
+    // Calls prepareToPlay, renders numSamples stereo samples into memory and calls releaseResources:
+    // for short renders.
+    juce::AudioBuffer<float> render (juce::AudioProcessor& processor, double sampleRate, const TimedMidi& events,
+                                     int numSamples, std::vector<ParameterChange> changes = {},
+                                     const Progress& progress = {}) const;
+    juce::AudioBuffer<float> render (juce::AudioProcessor& processor, double sampleRate, const juce::MidiBuffer& events,
+                                     int numSamples, std::vector<ParameterChange> changes = {},
                                      const Progress& progress = {}) const;
 
     // The three steps of render, for callers that process on another thread: a hosted plug-in is
     // prepared and released on the message thread, as hosts do.
     void prepare (juce::AudioProcessor& processor, double sampleRate) const;
     juce::AudioBuffer<float> process (juce::AudioProcessor& processor, const juce::MidiBuffer& events, int numSamples,
+                                      std::vector<ParameterChange> changes = {}, const Progress& progress = {}) const;
+    juce::AudioBuffer<float> process (juce::AudioProcessor& processor, const TimedMidi& events, int numSamples,
                                       std::vector<ParameterChange> changes = {}, const Progress& progress = {}) const;
     static void release (juce::AudioProcessor& processor);
 

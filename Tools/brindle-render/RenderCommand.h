@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-// The whole renderer run, apart from where the processor comes from: parse the command line, read
-// the MIDI file, get the processor, apply documents and parameters, render, write the WAV file and
-// print the summary. Returns the exit status: 0 success, 1 failure, 2 command-line error.
+// The whole renderer run, apart from where the processor comes from: parse the command line, check
+// the output, read the MIDI file, get the processor, apply documents and parameters, render while
+// streaming the WAV file, and print the summary. Returns the exit status: 0 success, 1 failure,
+// 2 command-line error or a limit passed.
 struct RenderCommand
 {
     using Loader = std::function<std::unique_ptr<juce::AudioProcessor> (const RenderOptions& options,
@@ -17,6 +19,7 @@ struct RenderCommand
 
     juce::String programName;
     Loader loader;
+    std::optional<juce::File> defaultPlugin; // loaded without --plugin; the output must never be it
 
     int run (const juce::StringArray& arguments) const;
 };

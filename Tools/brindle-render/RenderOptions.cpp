@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "RenderLimits.h"
+
 #include <cmath>
 
 namespace
@@ -68,9 +70,10 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         }
         else if (option == "--rate")
         {
+            // A whole number: the WAV header holds whole hertz, and the file must play at the rate rendered.
             double rate = 0.0;
-            if (! plainParameters::parseNumber (value, rate) || rate < 8000.0 || rate > 768000.0)
-                return "--rate needs a sample rate from 8000 to 768000 Hz, got \"" + value + "\"";
+            if (! plainParameters::parseNumber (value, rate) || rate != std::floor (rate) || rate < 8000.0 || rate > 768000.0)
+                return "--rate needs a whole number of hertz from 8000 to 768000, got \"" + value + "\"";
 
             options.sampleRate = rate;
         }
@@ -93,8 +96,10 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
         else if (option == "--seconds")
         {
             double seconds = 0.0;
-            if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0 || seconds > 3600.0)
-                return "--seconds needs a length above 0 and up to 3600, got \"" + value + "\"";
+            if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0
+                || seconds > static_cast<double> (renderLimits::maxSeconds))
+                return "--seconds needs a length above 0 and up to " + juce::String (renderLimits::maxSeconds)
+                     + ", got \"" + value + "\"";
 
             options.seconds = seconds;
         }
@@ -114,6 +119,10 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
     if (! options.midi && ! options.seconds)
         return "give --midi FILE.mid, --seconds S, or both";
 
+    for (const auto& setting : options.settings)
+        if (options.ornament && juce::String (setting.range.id) == "ornament" && setting.plainValue == 0.0)
+            return "--ornament is refused with --set ornament=0: slot 0 plays no ornament, so it would not be heard";
+
     return {};
 }
 
@@ -129,16 +138,20 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "  --plugin PATH         the .vst3 bundle to load (default: the one built next to this program)\n"
            "  --bank FILE.brall     bank document applied through the plug-in's state before rendering\n"
            "  --sample FILE.brsmp   sample document loaded into the active sample slot\n"
-           "  --ornament FILE.brorn ornament document loaded into the active ornament slot\n"
+           "  --ornament FILE.brorn ornament document loaded into the active ornament slot; with no ornament\n"
+           "                        selected it goes into slot 1 and selects it\n"
            "  --set ID=VALUE        parameter by ID as a plain value in its range, repeatable\n"
            "                        (e.g. --set cmdType=3 --set perfectTune=0)\n"
-           "  --rate HZ             sample rate (default 48000)\n"
+           "  --rate HZ             sample rate, a whole number (default 48000)\n"
            "  --block N             block size (default 512)\n"
            "  --tail SECONDS        length rendered after the last MIDI event (default 1)\n"
-           "  --seconds S           render exactly S seconds instead\n"
+           "  --seconds S           render S seconds instead, rounded to whole samples (up to 86400)\n"
            "  --help                this text\n"
            "\n"
            "Parameter IDs: sample, ornament, perfectTune, envShape, envMode, manualEnvVal, ratioIdx, cmdType,\n"
            "cmdSpeed, cmdSteps, gateOn, gateOff, smpStartStep, ornStartStep, patternNoise, noteVol.\n"
-           "Exit status: 0 on success, 1 when rendering fails, 2 for a command-line error.\n";
+           "A render lasts at most 24 hours; a MIDI file has at most 64 MiB and 10,000,000 events, at most 4096 of\n"
+           "them in one block. Files past WAV's 4 GiB are written as RF64. The output is written beside FILE.wav\n"
+           "and renamed over it once complete: a failed render leaves the old file as it was.\n"
+           "Exit status: 0 on success, 1 when rendering fails, 2 for a command-line error or a limit.\n";
 }

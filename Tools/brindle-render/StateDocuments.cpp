@@ -150,8 +150,9 @@ private:
 };
 } // namespace
 
-juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options)
+juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots)
 {
+    slots = {};
     if (! options.bank && ! options.sample && ! options.ornament)
         return {};
 
@@ -182,13 +183,17 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     if (options.sample)
     {
         const auto sample = settingOr (options, "sample", parameterValue (*parameters, "sample", 1.0));
-        documents::readSampleDocument (bank, sampleDocument.text, juce::jlimit (0, 15, static_cast<int> (sample) - 1));
+        slots.sample = juce::jlimit (1, 16, juce::roundToInt (sample));
+        documents::readSampleDocument (bank, sampleDocument.text, slots.sample - 1);
     }
 
     if (options.ornament)
     {
-        const auto ornament = settingOr (options, "ornament", parameterValue (*parameters, "ornament", 0.0));
-        documents::readOrnamentFileDocument (bank, ornamentDocument.text, juce::jlimit (0, 16, static_cast<int> (ornament)));
+        const auto ornament = juce::jlimit (0, 16, juce::roundToInt (settingOr (options, "ornament",
+                                                                              parameterValue (*parameters, "ornament", 0.0))));
+        slots.ornament = ornament == 0 ? 1 : ornament;
+        slots.ornamentNeedsSelecting = ornament == 0;
+        documents::readOrnamentFileDocument (bank, ornamentDocument.text, slots.ornament);
     }
 
     const auto wanted = documents::stateBankText (bank);

@@ -4,8 +4,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// Where the single documents went.
+struct DocumentSlots
+{
+    int sample = 0;                 // 1..16 for --sample, else 0
+    int ornament = 0;               // 1..16 for --ornament, else 0
+    bool ornamentNeedsSelecting = false; // no ornament was selected: the render must select `ornament`
+};
+
 // Loads the instrument documents named on the command line (--bank, --sample, --ornament) into a
 // processor the way a host recalls a project: the processor's state is read, its bank gets the
 // documents with the plug-in's own reader rules, and the state goes back through setStateInformation.
+// A sample goes into the selected sample slot; an ornament into the selected ornament slot, or,
+// when none is selected (slot 0 plays no ornament), into slot 1, which the render then selects.
 // Returns an error message (a refused document says why), or an empty string.
-juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options);
+juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots);

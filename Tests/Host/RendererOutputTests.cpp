@@ -1,0 +1,306 @@
+// The renderer never destroys a file: an output that is an input, a folder, a device, a pipe or a
+// read-only file is refused before anything is done, and a render that fails leaves the old
+// file as it was and nothing of its own behind.
+#include "Host/HostTools.h"
+#include "Host/HostedBrindle.h"
+#include "OutputFile.h"
+#include "WavStreamWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+struct FileIdentity
+{
+    bool exists = false;
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    juce::String content; // for small regular files
+
+    bool operator== (const FileIdentity& other) const
+    {
+        return exists == other.exists && mode == other.mode && device == other.device && inode == other.inode
+            && size == other.size && content == other.content;
+    }
+};
+
+FileIdentity identityOf (const juce::File& file)
+{
+    FileIdentity identity;
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return identity;
+
+    identity = { true, info.st_mode, info.st_dev, info.st_ino, info.st_size, {} };
+    if (S_ISREG (info.st_mode) && info.st_size < 100000)
+        identity.content = file.loadFileAsString();
+    return identity;
+}
+
+void PrintTo (const FileIdentity& identity, std::ostream* stream)
+{
+    *stream << (identity.exists ? "mode " + juce::String (static_cast<int> (identity.mode)) + ", size "
+                                      + juce::String (static_cast<juce::int64> (identity.size))
+                                : juce::String ("missing"));
+}
+
+class RendererOutput : public ::testing::Test
+{
+protected:
+    RendererOutput()
+    {
+        hostTools::writeMidiFile (scratch.file ("song.mid"), { { 0.0, 1.0, 69 } }, 120.0);
+        scratch.file ("bank.brall").replaceWithText (hostTools::examplesFolder().getChildFile ("demo.brall").loadFileAsString());
+    }
+
+    // Names in the scratch folder other than the ones a test made: a temporary left behind.
+    juce::StringArray leftovers (const juce::StringArray& expected) const
+    {
+        juce::StringArray names;
+        for (const auto& file : scratch.file ("").findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                                  juce::File::FollowSymlinks::no))
+            if (! expected.contains (file.getFileName()))
+                names.add (file.getFileName());
+        return names;
+    }
+
+    hostTools::ScratchFolder scratch;
+};
+
+TEST_F (RendererOutput, OutputsThatMustNeverBeWrittenAreRefused)
+{
+    const auto midi = scratch.file ("song.mid");
+    const auto bank = scratch.file ("bank.brall");
+    const auto pluginLibrary = hostedBrindle::bundle().getChildFile ("Contents/x86_64-linux/Brindle.so");
+    ASSERT_TRUE (pluginLibrary.existsAsFile());
+
+    scratch.file ("folder.wav").createDirectory();
+    ASSERT_EQ (::mkfifo (scratch.file ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (midi.createSymbolicLink (scratch.file ("link-to-song.wav"), true));
+    ASSERT_EQ (::link (midi.getFullPathName().toRawUTF8(), scratch.file ("hard-link-to-song.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (scratch.file ("nothing").createSymbolicLink (scratch.file ("dangling.wav"), true));
+    ASSERT_TRUE (pluginLibrary.createSymbolicLink (scratch.file ("plugin.wav"), true));
+    scratch.file ("locked.wav").replaceWithText ("an earlier render");
+    ASSERT_EQ (::chmod (scratch.file ("locked.wav").getFullPathName().toRawUTF8(), 0444), 0);
+    scratch.file ("sub").createDirectory();
+
+    struct TargetCase
+    {
+        const char* label;
+        juce::String out;
+        juce::StringArray extra;
+        std::vector<juce::String> messageParts;
+        juce::File guarded; // the file that must stay as it was
+    };
+    const auto path = [this] (const char* name) { return scratch.file (name).getFullPathName(); };
+    const std::vector<TargetCase> cases {
+        { "the MIDI file itself", midi.getFullPathName(), {}, { "same file as the input", "song.mid" }, midi },
+        { "the MIDI file by another path", path ("sub") + "/../song.mid", {}, { "same file as the input" }, midi },
+        { "a symbolic link to the MIDI file", path ("link-to-song.wav"), {}, { "same file as the input" }, midi },
+        { "a hard link to the MIDI file", path ("hard-link-to-song.wav"), {}, { "same file as the input" }, midi },
+        { "the bank", bank.getFullPathName(), { "--bank", bank.getFullPathName() }, { "same file as the input", "bank.brall" }, bank },
+        { "the plug-in's library", path ("plugin.wav"), {}, { "same file as the input", "Brindle.vst3" }, pluginLibrary },
+        { "a folder", path ("folder.wav"), {}, { "is a folder" }, scratch.file ("folder.wav") },
+        { "a named pipe", path ("pipe.wav"), {}, { "not a regular file" }, scratch.file ("pipe.wav") },
+        { "the null device", "/dev/null", {}, { "not a regular file" }, juce::File ("/dev/null") },
+        { "a read-only file", path ("locked.wav"), {}, { "read-only" }, scratch.file ("locked.wav") },
+        { "a link to nothing", path ("dangling.wav"), {}, { "symbolic link to nothing" }, scratch.file ("dangling.wav") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = identityOf (c.guarded);
+        ASSERT_TRUE (before.exists);
+
+        auto arguments = juce::StringArray { "--midi", midi.getFullPathName(), "--out", c.out };
+        arguments.addArray (c.extra);
+        const auto result = hostTools::run (hostTools::renderer(), arguments);
+
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        const auto firstLine = result.output.upToFirstOccurrenceOf ("\n", false, false);
+        for (const auto& part : c.messageParts)
+            EXPECT_TRUE (firstLine.contains (part)) << "no \"" << part << "\" in: " << result.output;
+        EXPECT_EQ (identityOf (c.guarded), before);
+    }
+
+    EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "folder.wav", "pipe.wav", "link-to-song.wav", "hard-link-to-song.wav",
+                            "dangling.wav", "plugin.wav", "locked.wav", "sub" }),
+               juce::StringArray());
+}
+
+// A file-size limit makes the disk "full" a few hundred kilobytes in: the render fails while it
+// writes, the file from before is untouched and no partial file is left.
+TEST_F (RendererOutput, AWriteThatFailsLeavesTheOldFileAndNoPartialFile)
+{
+    const auto out = scratch.file ("out.wav");
+    out.replaceWithText ("the previous render");
+    const auto before = identityOf (out);
+
+    const juce::StringArray arguments { "-c", "ulimit -f 400; exec \"$0\" \"$@\"", hostTools::renderer().getFullPathName(),
+                                        "--midi", scratch.file ("song.mid").getFullPathName(), "--seconds", "10",
+                                        "--out", out.getFullPathName() };
+    const auto result = hostTools::run (juce::File ("/bin/sh"), arguments);
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("cannot write " + out.getFullPathName())) << result.output;
+    EXPECT_TRUE (result.output.contains ("File too large")) << result.output;
+    EXPECT_EQ (identityOf (out), before);
+    EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav" }), juce::StringArray());
+}
+
+// Stopped while it writes (SIGTERM, SIGINT, SIGHUP), the renderer removes its temporary file.
+TEST_F (RendererOutput, AnInterruptedRenderLeavesTheOldFileAndNoPartialFile)
+{
+    const auto out = scratch.file ("out.wav");
+    for (const auto signalNumber : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signalNumber);
+        out.replaceWithText ("the previous render");
+        const auto before = identityOf (out);
+
+        // A day at 8 kHz: long enough to be caught while it writes.
+        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds", "86400",
+                                             "--rate", "8000", "--bits", "16", "--out", out.getFullPathName().toStdString() };
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        ASSERT_EQ (::posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+        const auto started = juce::Time::getMillisecondCounter();
+        while (leftovers ({ "song.mid", "bank.brall", "out.wav" }).isEmpty() && juce::Time::getMillisecondCounter() - started < 30000)
+            juce::Thread::sleep (5);
+        const auto caughtWriting = ! leftovers ({ "song.mid", "bank.brall", "out.wav" }).isEmpty();
+
+        ::kill (child, signalNumber);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+
+        EXPECT_TRUE (caughtWriting) << "no temporary file appeared";
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signalNumber);
+        EXPECT_EQ (identityOf (out), before);
+        EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav" }), juce::StringArray());
+    }
+}
+
+// A render that succeeds replaces the file in one step: same name, new content, the old file's
+// permissions; through a symbolic link the linked file is replaced and the link stays.
+TEST_F (RendererOutput, ASuccessfulRenderReplacesTheFileAndKeepsItsPermissions)
+{
+    const auto out = scratch.file ("out.wav");
+    out.replaceWithText ("the previous render");
+
+    const auto link = scratch.file ("link.wav");
+    ASSERT_TRUE (out.createSymbolicLink (link, true));
+
+    for (const auto& target : { out, link })
+    {
+        SCOPED_TRACE (target.getFileName());
+        out.replaceWithText ("the previous render");
+        ASSERT_EQ (::chmod (out.getFullPathName().toRawUTF8(), 0640), 0);
+        const auto result = hostTools::run (hostTools::renderer(), { "--midi", scratch.file ("song.mid").getFullPathName(),
+                                                                     "--out", target.getFullPathName(), "--tail", "0.1" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto wav = hostTools::readWav (out);
+        EXPECT_EQ (wav.audio.getNumSamples(), 24000 + 1 + 4800); // the half-second note and the tail
+        EXPECT_GT (wav.audio.getMagnitude (0, 0, wav.audio.getNumSamples()), 0.0f);
+
+        struct stat info {};
+        ASSERT_EQ (::stat (out.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0640u);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav", "link.wav" }), juce::StringArray());
+    }
+}
+
+// The WAV writer: the header is RIFF while its 32-bit sizes hold the file and RF64 past that;
+// samples are the bytes JUCE's own WAV writer produces; an RF64 file reads back whole.
+TEST (WavStreamWriterFormat, RiffUpToFourGigabytesThenRf64)
+{
+    // RIFF's size field holds the data and 36 more bytes.
+    const std::int64_t riffData = 0xffffffffLL - 36;
+    for (const auto bits : { 16, 24, 32 })
+    {
+        SCOPED_TRACE (bits);
+        const auto bytesPerFrame = 2 * bits / 8;
+        const auto lastRiffFrames = riffData / bytesPerFrame;
+        EXPECT_EQ (WavStreamWriter::layoutFor (lastRiffFrames, bits), WavStreamWriter::Layout::riff);
+        EXPECT_EQ (WavStreamWriter::layoutFor (lastRiffFrames + 1, bits), WavStreamWriter::Layout::rf64);
+    }
+    // A 3600 s render at 192 kHz in 32-bit float is 5.5 GB.
+    EXPECT_EQ (WavStreamWriter::layoutFor (3600LL * 192000, 32), WavStreamWriter::Layout::rf64);
+}
+
+TEST (WavStreamWriterFormat, SamplesMatchJuceWriterAndReadBackInBothLayouts)
+{
+    hostTools::ScratchFolder scratch;
+    constexpr int frames = 1000;
+    juce::AudioBuffer<float> audio (2, frames);
+    juce::Random random (7);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (channel, i, (random.nextFloat() * 2.4f - 1.2f) * (i % 3 == 0 ? 1.0f : 0.3f)); // some clip
+
+    for (const auto bits : { 16, 24, 32 })
+        for (const auto layout : { WavStreamWriter::Layout::riff, WavStreamWriter::Layout::rf64 })
+        {
+            const auto isRf64 = layout == WavStreamWriter::Layout::rf64;
+            SCOPED_TRACE (juce::String (bits) + (isRf64 ? " RF64" : " RIFF"));
+            const auto file = scratch.file ("stream.wav");
+            {
+                OutputFile output;
+                ASSERT_EQ (output.open (file), "");
+                WavStreamWriter writer (output, 44100, bits, frames, layout);
+                ASSERT_TRUE (writer.writeHeader());
+                // In two uneven pieces, as blocks come.
+                ASSERT_TRUE (writer.write (audio.getReadPointer (0), audio.getReadPointer (1), 333));
+                ASSERT_TRUE (writer.write (audio.getReadPointer (0, 333), audio.getReadPointer (1, 333), frames - 333));
+                ASSERT_EQ (output.commit(), "");
+            }
+
+            juce::MemoryBlock written;
+            ASSERT_TRUE (file.loadFileAsData (written));
+            EXPECT_EQ (written.getSize(), static_cast<size_t> (WavStreamWriter::fileSize (frames, bits, layout)));
+            EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (written.getData()), 4), isRf64 ? "RF64" : "RIFF");
+
+            // JUCE's writer, into memory: its data chunk is the file's last bytes too.
+            juce::MemoryBlock reference;
+            {
+                juce::WavAudioFormat format;
+                std::unique_ptr<juce::AudioFormatWriter> writer (
+                    format.createWriterFor (new juce::MemoryOutputStream (reference, false), 44100.0, 2, bits, {}, 0));
+                ASSERT_NE (writer, nullptr);
+                ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, frames));
+            }
+            const auto dataBytes = static_cast<size_t> (frames * 2 * bits / 8);
+            ASSERT_GT (reference.getSize(), dataBytes);
+            EXPECT_EQ (std::memcmp (juce::addBytesToPointer (written.getData(), written.getSize() - dataBytes),
+                                    juce::addBytesToPointer (reference.getData(), reference.getSize() - dataBytes), dataBytes), 0);
+
+            const auto wav = hostTools::readWav (file);
+            EXPECT_EQ (wav.sampleRate, 44100.0);
+            EXPECT_EQ (wav.bitsPerSample, bits);
+            ASSERT_EQ (wav.audio.getNumSamples(), frames);
+            if (bits == 32)
+            {
+                EXPECT_EQ (hostedBrindle::firstMismatch (wav.audio, audio), -1);
+            }
+            EXPECT_EQ (scratch.file ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+        }
+}
+} // namespace

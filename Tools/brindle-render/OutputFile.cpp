@@ -1,0 +1,285 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// One write at most this many bytes: far below the just-under-2-GiB that Linux accepts in one call.
+constexpr std::size_t chunkBytes = std::size_t { 1 } << 20;
+
+// Bytes between two requests to start writing to the disk.
+constexpr off_t writebackBytes = off_t { 8 } << 20;
+
+juce::String systemError()
+{
+    return std::strerror (errno);
+}
+
+// The temporary file, removed when the program is interrupted while it is being written.
+char interruptedPath[4096] {};
+
+extern "C" void removeTemporaryAndExit (int signalNumber)
+{
+    if (interruptedPath[0] != '\0')
+        ::unlink (interruptedPath);
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+void guardAgainstInterruption (const std::string& path)
+{
+    if (path.size() >= sizeof (interruptedPath))
+        return;
+    std::memcpy (interruptedPath, path.c_str(), path.size() + 1);
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signalNumber, removeTemporaryAndExit);
+    // Past a file-size limit a write fails with EFBIG instead of the program being killed.
+    std::signal (SIGXFSZ, SIG_IGN);
+}
+
+void endGuard()
+{
+    interruptedPath[0] = '\0';
+}
+
+std::string realPath (const juce::File& file)
+{
+    char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string path (resolved);
+    std::free (resolved);
+    return path;
+}
+
+// The input that the output `info` (at real path `outputPath`) would destroy, if any. A folder
+// input (a plug-in bundle) stands for everything inside it and for the files of its Contents,
+// wherever else they are linked from.
+std::optional<juce::File> inputAt (const struct stat& info, const std::string& outputPath, const std::vector<juce::File>& inputs)
+{
+    const auto sameFile = [&info] (const juce::File& file)
+    {
+        struct stat other {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &other) == 0 && other.st_dev == info.st_dev
+            && other.st_ino == info.st_ino;
+    };
+
+    for (const auto& input : inputs)
+    {
+        if (! input.isDirectory())
+        {
+            if (sameFile (input))
+                return input;
+            continue;
+        }
+
+        const auto folder = realPath (input);
+        if (! folder.empty() && outputPath.compare (0, folder.size() + 1, folder + "/") == 0)
+            return input;
+
+        const auto contents = input.getChildFile ("Contents");
+        if (contents.isDirectory())
+            for (const auto& file : contents.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                if (sameFile (file))
+                    return file;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+OutputFile::Check OutputFile::check (const juce::File& target, const std::vector<juce::File>& inputs)
+{
+    Check result;
+    result.resolved = target;
+    const auto path = target.getFullPathName();
+
+    const auto refuse = [&] (const juce::String& why, int status)
+    {
+        result.error = "--out " + path + " is refused: " + why;
+        result.exitStatus = status;
+        return result;
+    };
+
+    struct stat entry {};
+    if (::lstat (path.toRawUTF8(), &entry) == 0)
+    {
+        struct stat info {};
+        if (::stat (path.toRawUTF8(), &info) != 0)
+            return refuse ("it is a symbolic link to nothing", 2);
+
+        if (S_ISDIR (info.st_mode))
+            return refuse ("it is a folder", 2);
+        if (! S_ISREG (info.st_mode))
+            return refuse ("it is not a regular file (a device, pipe or socket)", 2);
+
+        if (const auto input = inputAt (info, realPath (target), inputs))
+            return refuse ("it is the same file as the input " + input->getFullPathName(), 2);
+
+        if ((info.st_mode & 0222) == 0 || ::access (path.toRawUTF8(), W_OK) != 0)
+            return refuse ("it is read-only", 2);
+
+        // A symbolic link stays; the file it names is replaced.
+        if (S_ISLNK (entry.st_mode))
+            result.resolved = juce::File (juce::String::fromUTF8 (realPath (target).c_str()));
+    }
+
+    if (! result.resolved.getParentDirectory().isDirectory())
+    {
+        result.error = "cannot write " + path + ": the folder does not exist";
+        result.exitStatus = 1;
+    }
+
+    return result;
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+juce::String OutputFile::fail (const juce::String& what)
+{
+    if (failure.isEmpty())
+        failure = "cannot write " + target.getFullPathName() + ": " + what;
+    return failure;
+}
+
+juce::String OutputFile::open (const juce::File& targetFile)
+{
+    target = targetFile;
+    auto pattern = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();
+    std::vector<char> name (pattern.begin(), pattern.end());
+    name.push_back ('\0');
+
+    descriptor = ::mkstemp (name.data());
+    if (descriptor < 0)
+        return fail (systemError());
+
+    temporaryPath = name.data();
+    guardAgainstInterruption (temporaryPath);
+
+    // The file gets the permissions the target has, or a new file's usual ones.
+    struct stat info {};
+    mode_t mode = 0;
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
+        mode = info.st_mode & 07777;
+    else
+    {
+        const auto mask = ::umask (0);
+        ::umask (mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod (descriptor, mode) != 0)
+        return fail (systemError());
+
+    buffer.reserve (chunkBytes);
+    return {};
+}
+
+bool OutputFile::writeAll (const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const auto count = ::write (descriptor, data, std::min (size, chunkBytes));
+        if (count < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            fail (systemError());
+            return false;
+        }
+        data += count;
+        size -= static_cast<std::size_t> (count);
+        written += count;
+    }
+    return true;
+}
+
+bool OutputFile::flushBuffer()
+{
+    const auto ok = writeAll (buffer.data(), buffer.size());
+    buffer.clear();
+
+    // Start the disk writing now, in the background, so that the final flush has little left to
+    // wait for and the written pages do not pile up in memory.
+    if (ok && written - writebackStart >= writebackBytes)
+    {
+        ::sync_file_range (descriptor, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
+        writebackStart = written;
+    }
+    return ok;
+}
+
+bool OutputFile::write (const void* data, std::size_t size)
+{
+    if (descriptor < 0 || failure.isNotEmpty())
+        return false;
+
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    if (buffer.size() + size <= chunkBytes)
+    {
+        buffer.insert (buffer.end(), bytes, bytes + size);
+        return true;
+    }
+
+    return flushBuffer() && writeAll (bytes, size);
+}
+
+juce::String OutputFile::commit()
+{
+    if (descriptor < 0 && failure.isEmpty())
+        fail ("the file was not opened");
+
+    if (failure.isEmpty() && flushBuffer() && ::fsync (descriptor) != 0)
+        fail (systemError());
+
+    if (descriptor >= 0)
+    {
+        if (::close (descriptor) != 0)
+            fail (systemError());
+        descriptor = -1;
+    }
+
+    if (failure.isEmpty() && ::rename (temporaryPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        fail (systemError());
+
+    if (failure.isNotEmpty())
+    {
+        discard();
+        return failure;
+    }
+
+    temporaryPath.clear();
+    endGuard();
+
+    // The rename itself reaches the disk with the folder.
+    const auto folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0)
+    {
+        ::fsync (folder);
+        ::close (folder);
+    }
+    return {};
+}
+
+void OutputFile::discard()
+{
+    if (descriptor >= 0)
+    {
+        ::close (descriptor);
+        descriptor = -1;
+    }
+    if (! temporaryPath.empty())
+    {
+        ::unlink (temporaryPath.c_str());
+        temporaryPath.clear();
+        endGuard();
+    }
+}
