@@ -1,5 +1,7 @@
 #include "PlainParameters.h"
 
+#include "Processor/ParameterTable.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -8,24 +10,7 @@ namespace plainParameters
 {
 namespace
 {
-constexpr std::array<Range, 16> ranges { {
-    { "sample", 1, 16 },
-    { "ornament", 0, 16 },
-    { "perfectTune", 0, 1 },
-    { "envShape", 0, 4 },
-    { "envMode", 0, 1 },
-    { "manualEnvVal", 0, 65535 },
-    { "ratioIdx", 0, 7 },
-    { "cmdType", 0, 8 },
-    { "cmdSpeed", 0, 15 },
-    { "cmdSteps", 0, 255 },
-    { "gateOn", 0, 15 },
-    { "gateOff", 0, 15 },
-    { "smpStartStep", 0, 63 },
-    { "ornStartStep", 0, 63 },
-    { "patternNoise", 0, 31 },
-    { "noteVol", 0, 15 },
-} };
+
 
 // JUCE's VST3 wrapper turns a string ID into the 31-bit hash of the string.
 juce::String vst3ParameterNumber (const juce::String& id)
@@ -37,9 +22,10 @@ juce::String vst3ParameterNumber (const juce::String& id)
 
 std::optional<Range> find (const juce::String& id)
 {
-    for (const auto& range : ranges)
-        if (id == range.id)
-            return range;
+    // The plug-in's own table: the renderer accepts exactly the parameters the plug-in has.
+    for (const auto& spec : parameterTable)
+        if (id == spec.id)
+            return Range { spec.id, spec.minimum, spec.maximum };
 
     return std::nullopt;
 }
