@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is needed, builds everything with tests, runs them
-# through CTest (under a virtual X server, for the clipboard and the editor), then the
-# sanitizer builds and the fuzzer.
+# The test suite: installs what is needed, builds everything with tests and runs them through
+# CTest (under a virtual X server, for the clipboard and the editor), the engine's own tests
+# first. With --all (what CI runs) it then builds and runs the sanitizer trees and the fuzzer.
+#   scripts/test.sh          the quick path, for a change of a line
+#   scripts/test.sh --all    everything
 set -euo pipefail
+
+all=false
+case "${1:-}" in
+    "") ;;
+    --all) all=true ;;
+    *) echo "usage: $0 [--all]" >&2; exit 2 ;;
+esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 started=$SECONDS
@@ -27,8 +36,16 @@ section "Release build with tests"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_BUILD_TESTS=ON -DBRINDLE_INSTALL_FOR_USER=OFF
 cmake --build "$root/build" -j "$jobs"
 
+section "Engine tests"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 900 -L engine)
+
 section "Unit, host and end-to-end tests"
-(cd "$root/build" && run_with_display ctest --output-on-failure -j "$jobs" --timeout 900)
+(cd "$root/build" && run_with_display ctest --output-on-failure -j "$jobs" --timeout 900 -LE engine)
+
+if ! $all; then
+    section "All tests passed (scripts/test.sh --all adds the sanitizer trees and the fuzzer)"
+    exit 0
+fi
 
 # Sanitizer trees build the plug-in library and the unit tests only (no extra formats).
 sanitizer_tree() {

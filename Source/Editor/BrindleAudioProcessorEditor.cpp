@@ -363,7 +363,7 @@ void BrindleAudioProcessorEditor::updateCommandControls()
     repaint();
 }
 
-void BrindleAudioProcessorEditor::timerCallback()
+void BrindleAudioProcessorEditor::pollPlayStep()
 {
     const auto step = audioProcessor.currentSampleStep.load();
     if (step != lastPlayStep)

@@ -41,12 +41,15 @@ public:
     // Where the logo is drawn, in window pixels, for a window of the given size.
     static juce::Rectangle<float> logoArea (int width, int height);
 
+    // What the 40 ms timer does: repaints the grid when the play step moved since the last poll.
+    void pollPlayStep();
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
-    void timerCallback() override;
+    void timerCallback() override { pollPlayStep(); }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     void updateEnvelopeControls();

@@ -71,7 +71,7 @@ void TrackerGrid::paint (juce::Graphics& g)
     buttonAreas = areas.buttons;
 }
 
-void TrackerGrid::timerCallback()
+void TrackerGrid::pollAltAndPlayStep()
 {
     // Polled rather than listened to: Alt alone sends no mouse event, and the play step is
     // published by the audio thread.

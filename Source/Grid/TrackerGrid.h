@@ -46,8 +46,11 @@ public:
     juce::Rectangle<float> getButtonArea (int button) const noexcept;   // button 1..4
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
+    // What the 33 ms timer does: repaints when Alt or the play step changed since the last poll.
+    void pollAltAndPlayStep();
+
 private:
-    void timerCallback() override;
+    void timerCallback() override { pollAltAndPlayStep(); }
 
     GridGeometry geometry() const noexcept;
     void overlayPress (juce::Point<float> position);

@@ -1,3 +1,4 @@
+#include "Editor/BrindleAudioProcessorEditor.h"
 #include "Processor/Parameters.h"
 #include "Support/EditorTestSupport.h"
 #include "Widgets/ValueDragBox.h"
@@ -240,16 +241,19 @@ TEST (EditorBindings, GridRepaintsOnlyWhenThePlayPositionMoves)
     auto* recorder = new RepaintRecorder();
     grid.setCachedComponentImage (recorder); // the grid owns it from here
 
-    pumpMessages (150);
+    // The timer's ticks, stepped by hand.
+    auto& editor = dynamic_cast<BrindleAudioProcessorEditor&> (*open.editor);
     recorder->requests = 0;
-    pumpMessages (200);
+    editor.pollPlayStep();
+    editor.pollPlayStep();
     EXPECT_EQ (recorder->requests, 0) << "repainted while no note sounds";
 
     open.processor->currentSampleStep.store (5);
-    pumpMessages (150);
+    editor.pollPlayStep();
     EXPECT_GT (recorder->requests, 0);
 
     recorder->requests = 0;
-    pumpMessages (200);
+    editor.pollPlayStep();
+    editor.pollPlayStep();
     EXPECT_EQ (recorder->requests, 0) << "repainted while the step stayed the same";
 }

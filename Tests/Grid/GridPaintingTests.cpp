@@ -167,11 +167,12 @@ TEST_F (GridPainting, AltHeldBringsTheNoiseLaneToTheFrontWithinATick)
     ASSERT_TRUE (near (pixel (render(), point.x, point.y), gridColours::positiveValue));
 
     const auto saved = juce::ModifierKeys::currentModifiers;
+    // One timer tick each way.
     juce::ModifierKeys::currentModifiers = saved.withFlags (juce::ModifierKeys::altModifier);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    grid.pollAltAndPlayStep();
     const auto withAlt = pixel (render(), point.x, point.y);
     juce::ModifierKeys::currentModifiers = saved;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    grid.pollAltAndPlayStep();
     const auto released = pixel (render(), point.x, point.y);
 
     EXPECT_TRUE (near (withAlt, gridColours::barArea.overlaidWith (gridColours::positiveValue.withAlpha (0.1f)), 4));
