@@ -3,6 +3,8 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace documents
 {
@@ -17,14 +19,18 @@ constexpr int maxNestingDepth = 16;
 constexpr int maxIntegerDigits = 18;
 constexpr int maxExponentDigits = 6;
 
-// A single pass over the text that admits only JSON the framework can parse safely: an
-// object or array at the top, nothing but whitespace after it, numbers of bounded length and
-// bounded nesting. Strings may hold anything the framework's string reader copes with
-// (including its own "\a" escape and raw control characters); the framework decides the rest.
+// A single pass over the text that admits only strict JSON the framework can parse safely:
+// an object or array at the top, nothing but whitespace after it, numbers of bounded length,
+// bounded nesting, and strings of at most maxStringLength UTF-16 units that hold no raw
+// control character and only the escapes JSON defines. The framework's own dialect adds "\a"
+// for U+0007, which states written by earlier versions may hold.
 class JsonGate
 {
 public:
-    JsonGate (const char* text, std::size_t length) noexcept : p (text), end (text + length) {}
+    JsonGate (const char* text, std::size_t length, JsonDialect dialectToAdmit) noexcept
+        : p (text), end (text + length), dialect (dialectToAdmit)
+    {
+    }
 
     bool admits() noexcept
     {
@@ -175,29 +181,60 @@ private:
         return true;
     }
 
+    bool isEscapeLetter (char c) const noexcept
+    {
+        switch (c)
+        {
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                return true;
+            case 'a':
+                return dialect == JsonDialect::framework;
+            default:
+                return false;
+        }
+    }
+
+    // Counts the string's length in UTF-16 units as the framework's String will hold it: a
+    // four-byte UTF-8 sequence is two units, every other character or escape one.
     bool string() noexcept
     {
         ++p;   // opening quote
+        int units = 0;
 
         while (p != end)
         {
-            const auto c = *p++;
+            const auto c = static_cast<unsigned char> (*p++);
 
             if (c == '"')
                 return true;
+
+            if (c < 0x20)
+                return false;
 
             if (c == '\\')
             {
                 if (p == end)
                     return false;
 
-                if (*p++ == 'u')
+                const auto letter = *p++;
+
+                if (letter == 'u')
                 {
                     for (int i = 0; i < 4; ++i)
                         if (p == end || ! isHexDigit (*p++))
                             return false;
                 }
+                else if (! isEscapeLetter (letter))
+                {
+                    return false;
+                }
             }
+
+            if ((c & 0xc0) != 0x80)
+                units += c >= 0xf0 ? 2 : 1;
+
+            if (units > maxStringLength)
+                return false;
         }
 
         return false;
@@ -262,6 +299,7 @@ private:
 
     const char* p;
     const char* const end;
+    const JsonDialect dialect;
     std::array<char, maxNestingDepth> stack {};
     int depth = 0;
 };
@@ -392,10 +430,42 @@ juce::DynamicObject::Ptr ornamentObject (const InstrumentBank& source, int slot,
     return object;
 }
 
+// The framework's JSON writer escapes U+0007 as "\a", which JSON does not define and the
+// readers refuse; this writes it as "\u0007". The writer emits backslashes only inside
+// strings, where each one starts a two-character escape, so escapes are found by skipping
+// pairs. Text without that escape comes back unchanged.
+juce::String withStandardEscapes (const juce::String& json)
+{
+    if (! json.contains ("\\a"))
+        return json;
+
+    const std::string text (json.toRawUTF8());
+    std::string result;
+    result.reserve (text.size() + 64);
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\\' || i + 1 == text.size())
+        {
+            result += text[i];
+            continue;
+        }
+
+        const auto letter = text[++i];
+
+        if (letter == 'a')
+            result += "\\u0007";
+        else
+            (result += '\\') += letter;
+    }
+
+    return juce::String::fromUTF8 (result.data(), static_cast<int> (result.size()));
+}
+
 juce::String toText (const juce::var& document)
 {
     // Multi-line JSON: the framework writes its default new line, CR LF.
-    return juce::JSON::toString (document, false);
+    return withStandardEscapes (juce::JSON::toString (document, false));
 }
 
 bool readOrnament (InstrumentBank& target, const juce::String& text, int slot, OrnamentRules rules)
@@ -475,12 +545,12 @@ juce::String textFromUtf8 (const char* data, std::size_t size)
     return juce::String::fromUTF8 (data, static_cast<int> (size));
 }
 
-juce::var parse (const juce::String& text)
+juce::var parse (const juce::String& text, JsonDialect dialect)
 {
     const auto utf8 = text.toRawUTF8();
     const auto length = std::strlen (utf8);
 
-    if (length > static_cast<std::size_t> (maxTextLength) || ! JsonGate (utf8, length).admits())
+    if (length > static_cast<std::size_t> (maxTextLength) || ! JsonGate (utf8, length, dialect).admits())
         return {};
 
     return juce::JSON::parse (text);
@@ -675,7 +745,7 @@ juce::String stateBankText (const InstrumentBank& source)
     if (auto* object = document.getDynamicObject())
         object->setProperty (ornamentZeroKey, ornamentEntryToVar (source, 0));
 
-    return juce::JSON::toString (document, true);
+    return withStandardEscapes (juce::JSON::toString (document, true));
 }
 
 void applyStateBank (InstrumentBank& target, const juce::var& document)

@@ -21,11 +21,21 @@ inline constexpr const char* bankType = "Brindle_All";
 // far beyond that is not one of ours and is refused before it costs memory and time.
 inline constexpr int maxTextLength = 4 * 1024 * 1024;
 
-// Parses JSON text, or returns a void var when the text is not JSON, is longer than
-// maxTextLength, nests deeper than a document can, or holds a number the framework's parser
-// cannot read without overflowing. The framework's parser recurses once per nesting level and
-// accumulates integer digits in 64 bits, so the text is checked before it gets there.
-juce::var parse (const juce::String& text);
+// Longest JSON string a reader admits, in UTF-16 units (a character beyond U+FFFF counts two).
+// Names are the only strings that grow, and this bound is what keeps the largest bank the
+// readers can build, and so the plug-in's state, bounded (see PluginState.cpp).
+inline constexpr int maxStringLength = 1024;
+
+// Strict JSON, or the framework's writer's dialect, which adds the escape "\a" for U+0007.
+enum class JsonDialect { strict, framework };
+
+// Parses JSON text, or returns a void var when the text is not strict JSON (in the framework
+// dialect: plus "\a"), is longer than maxTextLength, nests deeper than a document can, holds
+// a string longer than maxStringLength, or holds a number the framework's parser cannot read
+// without overflowing. The framework's parser recurses once per nesting level, accumulates
+// integer digits in 64 bits and reads escapes and control characters JSON does not allow, so
+// the text is checked before it gets there.
+juce::var parse (const juce::String& text, JsonDialect dialect = JsonDialect::strict);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
 // beyond U+10FFFF) without zero bytes. The framework sizes a new String by decoding and then
@@ -48,7 +58,8 @@ juce::var sampleToVar (const InstrumentBank& bank, int slot);
 // range. Step values change only when "envData" holds exactly 64 elements.
 void sampleFromVar (InstrumentBank& bank, const juce::DynamicObject* object, int slot);
 
-// Document texts (multi-line JSON, CR LF line breaks).
+// Document texts (multi-line JSON, CR LF line breaks), in strict JSON: U+0007 is written as
+// "\u0007", not as the framework writer's "\a".
 juce::String sampleDocument (const InstrumentBank& bank, int slot);
 juce::String ornamentFileDocument (const InstrumentBank& bank, int slot);       // with loop points
 juce::String ornamentClipboardDocument (const InstrumentBank& bank, int slot);  // without loop points
@@ -66,7 +77,8 @@ void applyBankDocument (InstrumentBank& bank, const juce::var& document);
 
 // The bank as the plug-in's state carries it: the bank document plus ornament slot 0 under
 // "ornament0" (a single-ornament file can be loaded into that slot), as one-line JSON; and
-// such a document, already parsed and checked, applied back.
+// such a document, already parsed and checked, applied back. States written before U+0007
+// was escaped the strict way hold "\a": their bank text is parsed in the framework dialect.
 inline constexpr const char* ornamentZeroKey = "ornament0";
 juce::String stateBankText (const InstrumentBank& bank);
 void applyStateBank (InstrumentBank& bank, const juce::var& document);

@@ -14,9 +14,6 @@ const char* const bankTag = "Bank";
 constexpr juce::uint32 xmlMagic = 0x21324356;
 constexpr int headerSize = 8;
 
-// Our element is about 100 kB; nothing bigger is a state of ours.
-constexpr juce::uint32 maxXmlLength = 16 * 1024 * 1024;
-
 // The state element nests three levels (state, Parameters, PARAM).
 constexpr int maxXmlDepth = 8;
 
@@ -35,7 +32,7 @@ bool framingIsComplete (const void* data, int sizeInBytes, juce::uint32& xmlLeng
 
     xmlLength = juce::ByteOrder::littleEndianInt (bytes + 4);
 
-    if (xmlLength == 0 || xmlLength > maxXmlLength
+    if (xmlLength == 0 || xmlLength > static_cast<juce::uint32> (maxXmlLength)
         || static_cast<juce::uint64> (xmlLength) + headerSize + 1 > static_cast<juce::uint64> (sizeInBytes))
         return false;
 
@@ -367,6 +364,59 @@ bool isCompleteBank (const juce::var& document)
         && isCompleteOrnament (document.getProperty (documents::ornamentZeroKey, {}));
 }
 
+bool isPlainEntry (const juce::ValueTree& child)
+{
+    for (int i = 0; i < child.getNumProperties(); ++i)
+        if (const auto name = child.getPropertyName (i); name != juce::Identifier ("id") && name != juce::Identifier ("value"))
+            return false;
+
+    return child.hasType ("PARAM") && child.getNumChildren() == 0;
+}
+
+// The parameter tree's length as the writer will write it, with every parameter of ours at
+// its widest entry and the bank's change stamp at its widest: the processor rewrites the value
+// of the first entry with each ID, adds the entries a tree lacks and restamps the change.
+// Everything else in a restored tree goes back out unchanged. An entry of ours that holds
+// nothing else is left out of the count and one that holds more is counted without its value,
+// so writing a restored tree never makes it longer than counted, and the written tree counts
+// the same again.
+std::size_t writtenLength (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto others = tree.createCopy();
+    juce::StringArray ownIds;
+
+    for (int i = 0; i < others.getNumChildren();)
+    {
+        auto child = others.getChild (i);
+        const auto id = child.getProperty ("id").toString();
+
+        if (parameters.getParameter (id) != nullptr && ! ownIds.contains (id))
+        {
+            ownIds.add (id);
+
+            if (isPlainEntry (child))
+            {
+                others.removeChild (i, nullptr);
+                continue;
+            }
+
+            child.removeProperty ("value", nullptr);
+        }
+
+        ++i;
+    }
+
+    // The processor stamps this 64-bit number whenever the bank changes.
+    others.removeProperty ("trackerDataVersion", nullptr);
+
+    const auto xml = others.createXml();
+    const auto ownEntries = static_cast<std::size_t> (parameters.processor.getParameters().size());
+
+    return (xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8() : 0)
+         + ownEntries * static_cast<std::size_t> (limits::widestParameterEntry)
+         + static_cast<std::size_t> (limits::widestVersionAttribute);
+}
+
 bool parametersAreReadable (const juce::XmlElement& parameters)
 {
     for (const auto* child : parameters.getChildIterator())
@@ -424,9 +474,10 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*parametersXml);
-    const auto bankDocument = documents::parse (bankXml->getAllSubText());
+    const auto bankDocument = documents::parse (bankXml->getAllSubText(), documents::JsonDialect::framework);
 
-    if (! tree.isValid() || ! isCompleteBank (bankDocument))
+    if (! tree.isValid() || writtenLength (tree, parameters) > static_cast<std::size_t> (maxParametersXmlLength)
+        || ! isCompleteBank (bankDocument))
         return false;
 
     // Everything checked: from here on the state is applied whole.

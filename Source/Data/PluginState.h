@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstrumentDocuments.h"
+
 #include <juce_core/juce_core.h>
 
 class BrindleAudioProcessor;
@@ -15,11 +17,46 @@ class BrindleAudioProcessor;
 //   </BrindleState>
 namespace pluginState
 {
+// Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
+// and refuses anything larger. The writer's element is bounded because every part is:
+//   bank text  = keys, brackets and the names' quotes (6.7 kB measured, 16 kB allowed)
+//              + every value at its widest: "-2147483648" and the separator ", "
+//              + every name at the longest string a reader admits (documents::maxStringLength
+//                UTF-16 units), each unit at its widest once escaped for JSON and then for
+//                XML: '"' becomes \" and then \&quot; (7 bytes; a control character or a
+//                character beyond U+FFFF takes 6 per unit, every other character less);
+//   parameters = the tree with each of the processor's parameters at its widest entry
+//                (<PARAM id="..." value="..."/> with a 64-character id and a 24-character
+//                value fit in 128 bytes), the change stamp trackerDataVersion at its widest
+//                (a 64-bit number), and anything else a restored tree carried as it is;
+//                the reader refuses a tree that would be written longer than
+//                maxParametersXmlLength (the processor's own needs 2.1 kB counted this way);
+//   the rest   = the XML header and the element's own tags.
+// The document readers bound names the same way, so every bank they accept fits; and a
+// restored state is never written longer than it was counted, so every state the reader
+// accepts is written again into one it accepts.
+namespace limits
+{
+inline constexpr int numBankValues = bank::numSamples * (9 * bank::numSteps + 2) + bank::numOrnaments * (bank::numSteps + 2);
+inline constexpr int numBankNames = bank::numSamples + bank::numOrnaments;
+inline constexpr int widestValue = 13;
+inline constexpr int widestEscapedUnit = 7;
+inline constexpr int bankSkeletonLength = 16 * 1024;
+inline constexpr int widestParameterEntry = 128;
+inline constexpr int widestVersionAttribute = 64;
+inline constexpr int elementTagsLength = 512;
+} // namespace limits
+
+inline constexpr int maxBankXmlLength = limits::bankSkeletonLength + limits::numBankValues * limits::widestValue
+                                      + limits::numBankNames * documents::maxStringLength * limits::widestEscapedUnit;
+inline constexpr int maxParametersXmlLength = 16 * 1024;
+inline constexpr int maxXmlLength = limits::elementTagsLength + maxParametersXmlLength + maxBankXmlLength;
+
 void write (BrindleAudioProcessor& processor, juce::MemoryBlock& destData);
 
 // Restores parameters and bank, or, when anything in the blob is not what write() produces
-// (framing, XML, element names, parameter values, any bank field), changes nothing and
-// returns false. Values are stored without clamping. Does not call markTrackerDataChanged:
+// (framing, XML, element names, parameter values, any bank field, the limits above), changes
+// nothing and returns false. Values are stored without clamping. Does not call markTrackerDataChanged:
 // the host handed this state over and already knows it. An open editor is repainted on the
 // message thread.
 bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInBytes);
