@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstrumentBank.h"
+#include "JsonGate.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,7 +11,8 @@
 //
 // Readers take untrusted text. They return true when the document was accepted; a refused
 // document leaves the bank exactly as it was. Inside an accepted document values are stored
-// as converted, without range checks: consumers bound what they index with.
+// as converted (inputChecks::toInt), without range checks: consumers bound what they index
+// with.
 namespace documents
 {
 inline constexpr const char* sampleType = "Brindle_Sample";
@@ -21,35 +23,13 @@ inline constexpr const char* bankType = "Brindle_All";
 // far beyond that is not one of ours and is refused before it costs memory and time.
 inline constexpr int maxTextLength = 4 * 1024 * 1024;
 
-// Longest JSON string a reader admits, in UTF-16 units (a character beyond U+FFFF counts two).
-// Names are the only strings that grow, and this bound is what keeps the largest bank the
-// readers can build, and so the plug-in's state, bounded (see PluginState.cpp).
-inline constexpr int maxStringLength = 1024;
-
-// Strict JSON, or the framework's writer's dialect, which adds the escape "\a" for U+0007.
-enum class JsonDialect { strict, framework };
-
-// Parses JSON text, or returns a void var when the text is not strict JSON (in the framework
-// dialect: plus "\a"), is longer than maxTextLength, nests deeper than a document can, holds
-// a string longer than maxStringLength, or holds a number the framework's parser cannot read
-// without overflowing. The framework's parser recurses once per nesting level, accumulates
-// integer digits in 64 bits and reads escapes and control characters JSON does not allow, so
-// the text is checked before it gets there.
-juce::var parse (const juce::String& text, JsonDialect dialect = JsonDialect::strict);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
-// beyond U+10FFFF) without zero bytes. The framework sizes a new String by decoding and then
-// copies the raw bytes, so malformed input would overrun the copy.
-bool isWellFormedUtf8 (const char* data, std::size_t size) noexcept;
+// Parses JSON text, or returns a void var when the text is longer than maxTextLength or does
+// not pass the JSON gate (strict JSON within its limits; see JsonGate.h).
+juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect = inputChecks::JsonDialect::strict);
 
 // Text of a document read from bytes: empty when the bytes are not well-formed UTF-8 or
 // longer than maxTextLength. A leading UTF-8 byte-order mark is skipped.
 juce::String textFromUtf8 (const char* data, std::size_t size);
-
-// var::toInt without undefined behaviour: numbers beyond the 32-bit range saturate to
-// INT_MIN / INT_MAX, NaN gives 0, fractions truncate toward zero, and a string gives its
-// leading integer (saturated as well). Other values convert as var::toInt does.
-int toInt (const juce::var& value) noexcept;
 
 // A new sample object holding the slot's name, its nine step tables and its loop points.
 juce::var sampleToVar (const InstrumentBank& bank, int slot);

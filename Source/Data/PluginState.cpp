@@ -1,15 +1,15 @@
 #include "PluginState.h"
 
+#include "InputChecks.h"
 #include "InstrumentDocuments.h"
+#include "SampleFields.h"
+#include "XmlGate.h"
 #include "Processor/BrindleAudioProcessor.h"
 
 namespace pluginState
 {
 namespace
 {
-const char* const stateTag = "BrindleState";
-const char* const bankTag = "Bank";
-
 // The framework's binary-XML magic number (AudioProcessor::copyXmlToBinary).
 constexpr juce::uint32 xmlMagic = 0x21324356;
 constexpr int headerSize = 8;
@@ -41,256 +41,7 @@ bool framingIsComplete (const void* data, int sizeInBytes, juce::uint32& xmlLeng
     if (text[xmlLength] != 0)
         return false;
 
-    return documents::isWellFormedUtf8 (text, xmlLength);
-}
-
-// The framework's XML parser recurses once per element and understands DTDs; before it sees
-// the text, this admits only what the state writer produces: an optional <?xml ...?> header,
-// elements with quoted attributes, text, and the five named or short numeric character
-// references, nested no deeper than maxXmlDepth.
-class XmlGate
-{
-public:
-    XmlGate (const char* text, std::size_t length) noexcept : p (text), end (text + length) {}
-
-    bool admits() noexcept
-    {
-        if (startsWith ("<?xml"))
-        {
-            while (p != end && ! startsWith ("?>"))
-                ++p;
-
-            if (p == end)
-                return false;
-
-            p += 2;
-        }
-
-        int depth = 0;
-        bool sawElement = false;
-
-        while (p != end)
-        {
-            if (*p == '&')
-            {
-                if (! reference())
-                    return false;
-
-                continue;
-            }
-
-            if (*p != '<')
-            {
-                if (*p == '>' && depth == 0 && sawElement)
-                    return false;
-
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (p == end || *p == '!' || *p == '?')
-                return false;
-
-            if (*p == '/')
-            {
-                if (--depth < 0 || ! skipTo ('>'))
-                    return false;
-
-                continue;
-            }
-
-            if (++depth > maxXmlDepth || (sawElement && depth == 1))
-                return false;
-
-            sawElement = true;
-            bool selfClosing = false;
-
-            if (! tag (selfClosing))
-                return false;
-
-            if (selfClosing)
-                --depth;
-        }
-
-        return sawElement && depth == 0;
-    }
-
-private:
-    bool startsWith (const char* prefix) const noexcept
-    {
-        auto q = p;
-
-        for (; *prefix != 0; ++prefix, ++q)
-            if (q == end || *q != *prefix)
-                return false;
-
-        return true;
-    }
-
-    bool skipTo (char wanted) noexcept
-    {
-        while (p != end && *p != wanted)
-        {
-            if (*p == '<' || *p == '"' || *p == '\'')
-                return false;
-
-            ++p;
-        }
-
-        if (p == end)
-            return false;
-
-        ++p;
-        return true;
-    }
-
-    // After '<': the name, attributes with quoted values, then '>' or '/>'.
-    bool tag (bool& selfClosing) noexcept
-    {
-        while (p != end)
-        {
-            const auto c = *p;
-
-            if (c == '"' || c == '\'')
-            {
-                ++p;
-
-                while (p != end && *p != c)
-                {
-                    if (*p == '<')
-                        return false;
-
-                    if (*p == '&')
-                    {
-                        if (! reference())
-                            return false;
-                    }
-                    else
-                    {
-                        ++p;
-                    }
-                }
-
-                if (p == end)
-                    return false;
-
-                ++p;
-                continue;
-            }
-
-            if (c == '<' || c == '&')
-                return false;
-
-            ++p;
-
-            if (c == '>')
-                return true;
-
-            if (c == '/' && p != end && *p == '>')
-            {
-                ++p;
-                selfClosing = true;
-                return true;
-            }
-        }
-
-        return false;
-    }
-
-    static bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
-
-    static bool isHexDigit (char c) noexcept
-    {
-        return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    }
-
-    bool reference() noexcept
-    {
-        ++p;   // '&'
-
-        for (const auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-        {
-            if (startsWith (name))
-            {
-                p += std::strlen (name);
-                return true;
-            }
-        }
-
-        if (p == end || *p != '#')
-            return false;
-
-        ++p;
-        const auto hex = p != end && (*p == 'x' || *p == 'X');
-
-        if (hex)
-            ++p;
-
-        int count = 0;
-
-        while (p != end && (hex ? isHexDigit (*p) : isDigit (*p)))
-        {
-            ++p;
-            ++count;
-        }
-
-        if (count == 0 || count > (hex ? 6 : 7) || p == end || *p != ';')
-            return false;
-
-        ++p;
-        return true;
-    }
-
-    const char* p;
-    const char* const end;
-};
-
-// A parameter value as the framework writes it: a plain decimal number. Its double reader
-// overflows on very long exponents and reads "nan" and "inf".
-bool isPlainNumber (const juce::String& text)
-{
-    if (text.isEmpty() || text.length() > 64)
-        return false;
-
-    auto s = text.getCharPointer();
-
-    if (*s == '-')
-        ++s;
-
-    int mantissaDigits = 0;
-
-    while (s.isDigit())
-    {
-        ++s;
-        ++mantissaDigits;
-    }
-
-    if (*s == '.')
-        for (++s; s.isDigit(); ++s)
-            ++mantissaDigits;
-
-    if (mantissaDigits == 0)
-        return false;
-
-    if (*s == 'e' || *s == 'E')
-    {
-        ++s;
-
-        if (*s == '+' || *s == '-')
-            ++s;
-
-        int exponentDigits = 0;
-
-        for (; s.isDigit(); ++s)
-            ++exponentDigits;
-
-        if (exponentDigits == 0 || exponentDigits > 4)
-            return false;
-    }
-
-    return s.isEmpty();
+    return inputChecks::isWellFormedUtf8 (text, xmlLength);
 }
 
 bool isNumber (const juce::var& value) noexcept
@@ -324,9 +75,8 @@ bool isCompleteSample (const juce::var& value)
     if (object == nullptr || ! object->getProperty ("name").isString())
         return false;
 
-    for (const auto* field : { "envData", "noiseData", "valData", "maskTData", "maskNData", "maskEData",
-                               "opsVolData", "opsToneData", "opsEnvData" })
-        if (! isStepArray (*object, field))
+    for (const auto& field : sampleFields)
+        if (! isStepArray (*object, field.key))
             return false;
 
     return isNumberProperty (*object, "loopStart") && isNumberProperty (*object, "loopEnd");
@@ -420,7 +170,7 @@ std::size_t writtenLength (const juce::ValueTree& tree, const juce::AudioProcess
 bool parametersAreReadable (const juce::XmlElement& parameters)
 {
     for (const auto* child : parameters.getChildIterator())
-        if (child->hasAttribute ("value") && ! isPlainNumber (child->getStringAttribute ("value")))
+        if (child->hasAttribute ("value") && ! inputChecks::isPlainNumber (child->getStringAttribute ("value")))
             return false;
 
     return true;
@@ -458,7 +208,7 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
     juce::uint32 xmlLength = 0;
 
     if (! framingIsComplete (data, sizeInBytes, xmlLength)
-        || ! XmlGate (static_cast<const char*> (data) + headerSize, xmlLength).admits())
+        || ! inputChecks::admitsXml (static_cast<const char*> (data) + headerSize, xmlLength, maxXmlDepth))
         return false;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
@@ -474,7 +224,7 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*parametersXml);
-    const auto bankDocument = documents::parse (bankXml->getAllSubText(), documents::JsonDialect::framework);
+    const auto bankDocument = documents::parse (bankXml->getAllSubText(), inputChecks::JsonDialect::framework);
 
     if (! tree.isValid() || writtenLength (tree, parameters) > static_cast<std::size_t> (maxParametersXmlLength)
         || ! isCompleteBank (bankDocument))

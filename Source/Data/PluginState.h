@@ -1,6 +1,7 @@
 #pragma once
 
-#include "InstrumentDocuments.h"
+#include "JsonGate.h"
+#include "SampleFields.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,11 +18,14 @@ class BrindleAudioProcessor;
 //   </BrindleState>
 namespace pluginState
 {
+inline constexpr const char* stateTag = "BrindleState";
+inline constexpr const char* bankTag = "Bank";   // the parameter tree's tag is its own type, "Parameters"
+
 // Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
 // and refuses anything larger. The writer's element is bounded because every part is:
 //   bank text  = keys, brackets and the names' quotes (6.7 kB measured, 16 kB allowed)
 //              + every value at its widest: "-2147483648" and the separator ", "
-//              + every name at the longest string a reader admits (documents::maxStringLength
+//              + every name at the longest string a reader admits (inputChecks::maxJsonStringLength
 //                UTF-16 units), each unit at its widest once escaped for JSON and then for
 //                XML: '"' becomes \" and then \&quot; (7 bytes; a control character or a
 //                character beyond U+FFFF takes 6 per unit, every other character less);
@@ -37,7 +41,8 @@ namespace pluginState
 // accepts is written again into one it accepts.
 namespace limits
 {
-inline constexpr int numBankValues = bank::numSamples * (9 * bank::numSteps + 2) + bank::numOrnaments * (bank::numSteps + 2);
+inline constexpr int numBankValues = bank::numSamples * (static_cast<int> (sampleFields.size()) * bank::numSteps + 2)
+                                   + bank::numOrnaments * (bank::numSteps + 2);
 inline constexpr int numBankNames = bank::numSamples + bank::numOrnaments;
 inline constexpr int widestValue = 13;
 inline constexpr int widestEscapedUnit = 7;
@@ -48,7 +53,7 @@ inline constexpr int elementTagsLength = 512;
 } // namespace limits
 
 inline constexpr int maxBankXmlLength = limits::bankSkeletonLength + limits::numBankValues * limits::widestValue
-                                      + limits::numBankNames * documents::maxStringLength * limits::widestEscapedUnit;
+                                      + limits::numBankNames * inputChecks::maxJsonStringLength * limits::widestEscapedUnit;
 inline constexpr int maxParametersXmlLength = 16 * 1024;
 inline constexpr int maxXmlLength = limits::elementTagsLength + maxParametersXmlLength + maxBankXmlLength;
 

@@ -1,3 +1,4 @@
+#include "Data/InputChecks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 
@@ -131,10 +132,10 @@ TEST (InstrumentDocuments, ClipboardOrnamentTextHoldsTypeNameAndOffsetsOnly)
 
 enum class Reader { sample, ornamentFile, ornamentClipboard, bank };
 
-// A name of documents::maxStringLength UTF-16 units, made of a character beyond U+FFFF.
+// A name of inputChecks::maxJsonStringLength UTF-16 units, made of a character beyond U+FFFF.
 juce::String longestName()
 {
-    return juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9")), documents::maxStringLength / 2);
+    return juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9")), inputChecks::maxJsonStringLength / 2);
 }
 
 bool read (Reader reader, InstrumentBank& target, const juce::String& text, int slot)
@@ -438,7 +439,7 @@ TEST (InstrumentDocuments, ToIntConvertsWithoutOverflow)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (documents::toInt (c.value), c.expected) << c.value.toString();
+        EXPECT_EQ (inputChecks::toInt (c.value), c.expected) << c.value.toString();
 }
 
 TEST (InstrumentDocuments, ParseAdmitsWhatTheWritersProduceAndNothingUnsafe)
@@ -464,7 +465,7 @@ TEST (InstrumentDocuments, ParseAdmitsWhatTheWritersProduceAndNothingUnsafe)
 // \uXXXX, no raw character below U+0020; the framework dialect (old states) adds \a.
 TEST (InstrumentDocuments, ParseIsStrictInsideStrings)
 {
-    using documents::JsonDialect;
+    using inputChecks::JsonDialect;
     const auto inString = [] (const juce::String& content) { return "{\"a\": \"" + content + "\"}"; };
 
     const struct
@@ -489,11 +490,11 @@ TEST (InstrumentDocuments, ParseIsStrictInsideStrings)
         { inString ("\x7f"), true, true },                          // DEL is no control character to JSON
         { inString ("\xc2\x85"), true, true },                      // nor is U+0085
         { "{\"a\":\t\r\n 1}", true, true },                       // raw whitespace between tokens
-        { inString (juce::String::repeatedString ("x", documents::maxStringLength)), true, true },
-        { inString (juce::String::repeatedString ("x", documents::maxStringLength + 1)), false, false },
-        { inString (juce::String::repeatedString ("\\u00e9", documents::maxStringLength)), true, true },
-        { inString (juce::String::repeatedString ("\\u00e9", documents::maxStringLength + 1)), false, false },
-        { inString (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), documents::maxStringLength)), true, true },
+        { inString (juce::String::repeatedString ("x", inputChecks::maxJsonStringLength)), true, true },
+        { inString (juce::String::repeatedString ("x", inputChecks::maxJsonStringLength + 1)), false, false },
+        { inString (juce::String::repeatedString ("\\u00e9", inputChecks::maxJsonStringLength)), true, true },
+        { inString (juce::String::repeatedString ("\\u00e9", inputChecks::maxJsonStringLength + 1)), false, false },
+        { inString (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), inputChecks::maxJsonStringLength)), true, true },
         { inString (longestName()), true, true },
         { inString (longestName() + "x"), false, false },
     };
@@ -580,11 +581,11 @@ TEST (InstrumentDocuments, TextFromBytesAdmitsOnlyWellFormedUtf8)
     for (const auto& c : cases)
     {
         const auto size = std::strlen (c.bytes);
-        EXPECT_EQ (documents::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
+        EXPECT_EQ (inputChecks::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
         EXPECT_EQ (documents::textFromUtf8 (c.bytes, size).isNotEmpty(), c.wellFormed) << c.bytes;
     }
 
-    EXPECT_FALSE (documents::isWellFormedUtf8 ("a\0b", 3));
+    EXPECT_FALSE (inputChecks::isWellFormedUtf8 ("a\0b", 3));
     EXPECT_EQ (documents::textFromUtf8 ("\xef\xbb\xbf{}", 5), "{}");
 }
 } // namespace

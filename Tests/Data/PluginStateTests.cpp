@@ -1,3 +1,4 @@
+#include "Data/InputChecks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -186,7 +187,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         { "bank name one UTF-16 unit longer than any reader admits",
           bankWith ([] (juce::DynamicObject& o) {
               o.getProperty ("ornaments")[4].getDynamicObject()->setProperty (
-                  "name", juce::String::repeatedString ("n", documents::maxStringLength + 1));
+                  "name", juce::String::repeatedString ("n", inputChecks::maxJsonStringLength + 1));
           }) },
         { "longer than the writer can write",
           framed (xml.replaceFirstOccurrenceOf ("</BrindleState>",
@@ -227,7 +228,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
 juce::String worstCaseNameOf (const juce::String& character)
 {
     const auto units = static_cast<int> (juce::CharPointer_UTF16::getBytesRequiredFor (character.getCharPointer()) / 2);
-    return juce::String::repeatedString (character, documents::maxStringLength / units);
+    return juce::String::repeatedString (character, inputChecks::maxJsonStringLength / units);
 }
 
 // The largest bank the document readers accept: every name at the longest admitted length,
