@@ -4,7 +4,6 @@
 #include "InstrumentDocuments.h"
 #include "SampleFields.h"
 #include "XmlGate.h"
-#include "Processor/BrindleAudioProcessor.h"
 
 namespace pluginState
 {
@@ -176,34 +175,21 @@ bool parametersAreReadable (const juce::XmlElement& parameters)
     return true;
 }
 
-void repaintEditor (BrindleAudioProcessor& processor)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (auto* editor = processor.getActiveEditor())
-            editor->repaint();
-    }
-    else
-    {
-        processor.getFileCommands().repaintEditorLater();
-    }
-}
 } // namespace
 
-void write (BrindleAudioProcessor& processor, juce::MemoryBlock& destData)
+void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData)
 {
-    auto& parameters = processor.getValueTreeState();
     juce::XmlElement state (stateTag);
 
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
 
-    state.createNewChildElement (bankTag)->addTextElement (documents::stateBankText (processor.getBank()));
+    state.createNewChildElement (bankTag)->addTextElement (documents::stateBankText (bank));
 
     juce::AudioProcessor::copyXmlToBinary (state, destData);
 }
 
-bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInBytes)
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes)
 {
     juce::uint32 xmlLength = 0;
 
@@ -216,7 +202,6 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return false;
 
-    auto& parameters = processor.getValueTreeState();
     const auto* parametersXml = xml->getChildByName (parameters.state.getType());
     const auto* bankXml = xml->getChildByName (bankTag);
 
@@ -232,10 +217,8 @@ bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInByte
 
     // Everything checked: from here on the state is applied whole.
     parameters.replaceState (tree);
-
-    documents::applyStateBank (processor.getBank(), bankDocument);
-
-    repaintEditor (processor);
+    documents::applyStateBank (bank, bankDocument);
+    bank.countChange();
     return true;
 }
 } // namespace pluginState

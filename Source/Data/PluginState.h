@@ -1,11 +1,10 @@
 #pragma once
 
+#include "InstrumentBank.h"
 #include "JsonGate.h"
 #include "SampleFields.h"
 
-#include <juce_core/juce_core.h>
-
-class BrindleAudioProcessor;
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // The host's copy of one instance: parameters and instrument bank in the framework's
 // binary-XML framing (magic number, length, one line of UTF-8 XML, a terminating zero).
@@ -57,12 +56,13 @@ inline constexpr int maxBankXmlLength = limits::bankSkeletonLength + limits::num
 inline constexpr int maxParametersXmlLength = 16 * 1024;
 inline constexpr int maxXmlLength = limits::elementTagsLength + maxParametersXmlLength + maxBankXmlLength;
 
-void write (BrindleAudioProcessor& processor, juce::MemoryBlock& destData);
+// The parameter tree (with each parameter's current value) and the bank, framed.
+void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData);
 
 // Restores parameters and bank, or, when anything in the blob is not what write() produces
 // (framing, XML, element names, parameter values, any bank field, the limits above), changes
-// nothing and returns false. Values are stored without clamping. Does not call markTrackerDataChanged:
-// the host handed this state over and already knows it. An open editor is repainted on the
-// message thread.
-bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInBytes);
+// nothing and returns false. Values are stored without clamping. Does not run the bank's
+// markTrackerDataChanged, since the host handed this state over and already knows it; counts
+// the change (InstrumentBank::countChange, an atomic), so an open window repaints.
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes);
 } // namespace pluginState

@@ -22,6 +22,11 @@ juce::MemoryBlock stateOf (BrindleAudioProcessor& processor)
     return block;
 }
 
+bool restoreInto (BrindleAudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    return pluginState::restore (processor.getValueTreeState(), processor.getBank(), data, sizeInBytes);
+}
+
 juce::String parametersOf (BrindleAudioProcessor& processor)
 {
     return processor.getValueTreeState().copyState().toXmlString();
@@ -67,7 +72,7 @@ TEST (PluginState, RoundTripRestoresParametersAndEveryBankFieldIncludingOrnament
     source.markTrackerDataChanged();
 
     const auto block = stateOf (source);
-    ASSERT_TRUE (pluginState::restore (target, block.getData(), static_cast<int> (block.getSize())));
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
 
     const auto expected = BankSnapshot::of (source.getBank());
     const auto actual = BankSnapshot::of (target.getBank());
@@ -111,6 +116,24 @@ TEST (PluginState, RestoreDoesNotTellTheHostTheStateChanged)
 
     target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
+    EXPECT_EQ (notifications.count, 0);
+}
+
+// The window repaints when the bank's change count moves; a restore moves it without telling
+// the host, which handed the state over. A refused blob moves nothing.
+TEST (PluginState, RestoreCountsOneBankChangeAndARefusedBlobNone)
+{
+    BrindleAudioProcessor source, target;
+    datatest::patterned (15).applyTo (source.getBank());
+    const auto block = stateOf (source);
+    test_support::HostNotifications notifications (target);
+    const auto before = target.getBank().changeCount();
+
+    ASSERT_FALSE (restoreInto (target, block.getData(), static_cast<int> (block.getSize()) - 1));
+    EXPECT_EQ (target.getBank().changeCount(), before);
+
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
+    EXPECT_EQ (target.getBank().changeCount(), before + 1);
     EXPECT_EQ (notifications.count, 0);
 }
 
@@ -210,7 +233,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         const auto bankBefore = BankSnapshot::of (target.getBank());
         const auto parametersBefore = parametersOf (target);
 
-        EXPECT_FALSE (pluginState::restore (target, c.blob.getData(), static_cast<int> (c.blob.getSize())));
+        EXPECT_FALSE (restoreInto (target, c.blob.getData(), static_cast<int> (c.blob.getSize())));
         target.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
 
         EXPECT_EQ (BankSnapshot::of (target.getBank()), bankBefore);
@@ -219,7 +242,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
 
     // The same construction of a blob, left intact, is accepted: the cases fail for their fault.
     BrindleAudioProcessor target;
-    EXPECT_TRUE (pluginState::restore (target, withBank (bankJson).getData(), static_cast<int> (withBank (bankJson).getSize())));
+    EXPECT_TRUE (restoreInto (target, withBank (bankJson).getData(), static_cast<int> (withBank (bankJson).getSize())));
     EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
 }
 
@@ -295,7 +318,7 @@ TEST (PluginState, LargestBankTheReadersAcceptSurvivesTheState)
         EXPECT_LE (xmlLength, static_cast<std::size_t> (pluginState::maxXmlLength));
         longest = std::max (longest, xmlLength);
 
-        ASSERT_TRUE (pluginState::restore (target, block.getData(), static_cast<int> (block.getSize())));
+        ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
         EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
         EXPECT_EQ (parametersOf (target), parametersOf (source));
         EXPECT_EQ (stateOf (target), block);
@@ -325,7 +348,7 @@ TEST (PluginState, LargestParameterTreeTheReaderAcceptsIsWrittenIntoAStateItAcce
     const auto accepts = [&withNote] (int count) {
         BrindleAudioProcessor target;
         const auto blob = withNote (count);
-        return pluginState::restore (target, blob.getData(), static_cast<int> (blob.getSize()));
+        return restoreInto (target, blob.getData(), static_cast<int> (blob.getSize()));
     };
 
     ASSERT_TRUE (accepts (0));
@@ -341,13 +364,13 @@ TEST (PluginState, LargestParameterTreeTheReaderAcceptsIsWrittenIntoAStateItAcce
 
     BrindleAudioProcessor first, second;
     const auto blob = withNote (accepted);
-    ASSERT_TRUE (pluginState::restore (first, blob.getData(), static_cast<int> (blob.getSize())));
+    ASSERT_TRUE (restoreInto (first, blob.getData(), static_cast<int> (blob.getSize())));
     first.markTrackerDataChanged();
 
     const auto written = stateOf (first);
     EXPECT_LE (written.getSize() - 9, static_cast<std::size_t> (pluginState::maxXmlLength));
     EXPECT_TRUE (stateXml (first).contains ("<PARAM id=\"ornament\""));
-    ASSERT_TRUE (pluginState::restore (second, written.getData(), static_cast<int> (written.getSize())));
+    ASSERT_TRUE (restoreInto (second, written.getData(), static_cast<int> (written.getSize())));
     EXPECT_EQ (parametersOf (second), parametersOf (first));
     EXPECT_EQ (parameterValue (second, paramId::noteVol), 14.0f);
     EXPECT_EQ (stateOf (second), written);
@@ -362,7 +385,7 @@ TEST (PluginState, OlderStateWithTheFrameworksBellEscapeStillLoads)
     ASSERT_TRUE (xml.contains ("ding\\u0007"));
 
     const auto older = framed (xml.replace ("ding\\u0007", "ding\\a"));
-    ASSERT_TRUE (pluginState::restore (target, older.getData(), static_cast<int> (older.getSize())));
+    ASSERT_TRUE (restoreInto (target, older.getData(), static_cast<int> (older.getSize())));
     EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
 }
 
@@ -382,7 +405,7 @@ TEST (PluginState, DamageThatLeavesAWellFormedStateLoadsAsTheStateItDescribes)
     ASSERT_NE (found, end);
     found[3] = static_cast<char> (found[3] ^ 0x01);   // '4' becomes '5'
 
-    ASSERT_TRUE (pluginState::restore (target, block.getData(), static_cast<int> (block.getSize())));
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
     EXPECT_EQ (target.getBank().sampleLoopStart[3].get(), 12355);
 }
 } // namespace
