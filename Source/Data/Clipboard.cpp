@@ -1,36 +1,31 @@
 #include "Clipboard.h"
 
 #include "InstrumentDocuments.h"
-#include "Processor/BrindleAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace clipboard
 {
-void copySample (BrindleAudioProcessor& processor)
+void copySample (const InstrumentBank& bank)
 {
-    const auto& bank = processor.getBank();
     juce::SystemClipboard::copyTextToClipboard (documents::sampleDocument (bank, bank.currentSampleSlot()));
 }
 
-void copyOrnament (BrindleAudioProcessor& processor)
+void copyOrnament (const InstrumentBank& bank)
 {
-    const auto& bank = processor.getBank();
-
     if (const auto slot = bank.currentOrnament.load(); slot > 0 && slot < bank::numOrnaments)
         juce::SystemClipboard::copyTextToClipboard (documents::ornamentClipboardDocument (bank, slot));
 }
 
-void pasteSample (BrindleAudioProcessor& processor)
+void pasteSample (InstrumentBank& bank)
 {
-    auto& bank = processor.getBank();
-
     // An accepted document is announced even when its "sample" object turned out unusable.
     if (documents::readSampleDocument (bank, juce::SystemClipboard::getTextFromClipboard(), bank.currentSampleSlot()))
-        processor.markTrackerDataChanged();
+        bank.markTrackerDataChanged();
 }
 
-void pasteOrnament (BrindleAudioProcessor& processor)
+void pasteOrnament (InstrumentBank& bank)
 {
-    auto& bank = processor.getBank();
     const auto slot = bank.currentOrnament.load();
 
     // Ornament 0 means "none": the clipboard is not even read.
@@ -38,6 +33,6 @@ void pasteOrnament (BrindleAudioProcessor& processor)
         return;
 
     if (documents::readOrnamentClipboardDocument (bank, juce::SystemClipboard::getTextFromClipboard(), slot))
-        processor.markTrackerDataChanged();
+        bank.markTrackerDataChanged();
 }
 } // namespace clipboard

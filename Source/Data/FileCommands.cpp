@@ -1,7 +1,6 @@
 #include "FileCommands.h"
 
 #include "InstrumentDocuments.h"
-#include "Processor/BrindleAudioProcessor.h"
 
 namespace
 {
@@ -9,36 +8,31 @@ const char* const sampleExtension = ".brsmp";
 const char* const ornamentExtension = ".brorn";
 const char* const allExtension = ".brall";
 
-// Tells the host that the bank changed and repaints the editor, once the load that posted it
-// has returned. Holds the processor's lifetime token: a host may destroy the instance
-// between posting and delivery.
+// Ends a load with the bank's markTrackerDataChanged once the load that posted it has
+// returned. Holds the lifetime token of the commands, and so of the bank they sit beside: a
+// host may destroy the instance between posting and delivery.
 class TrackerDataChangedMessage : public juce::CallbackMessage
 {
 public:
-    TrackerDataChangedMessage (BrindleAudioProcessor& processorToTell, std::shared_ptr<std::atomic<bool>> aliveToken)
-        : processor (&processorToTell), alive (std::move (aliveToken))
+    TrackerDataChangedMessage (InstrumentBank& bankToTell, std::shared_ptr<std::atomic<bool>> aliveToken)
+        : bank (&bankToTell), alive (std::move (aliveToken))
     {
     }
 
     void messageCallback() override
     {
-        if (! alive->load())
-            return;
-
-        processor->markTrackerDataChanged();
-
-        if (auto* editor = processor->getActiveEditor())
-            editor->repaint();
+        if (alive->load())
+            bank->markTrackerDataChanged();
     }
 
 private:
-    BrindleAudioProcessor* processor;
+    InstrumentBank* bank;
     std::shared_ptr<std::atomic<bool>> alive;
 };
 } // namespace
 
-FileCommands::FileCommands (BrindleAudioProcessor& processorToServe)
-    : processor (processorToServe)
+FileCommands::FileCommands (InstrumentBank& bankToServe)
+    : bank (bankToServe)
 {
 }
 
@@ -49,7 +43,6 @@ FileCommands::~FileCommands()
 
 void FileCommands::saveSampleFile()
 {
-    const auto& bank = processor.getBank();
     save ("Save Sample", sampleExtension, documents::sampleDocument (bank, bank.currentSampleSlot()));
 }
 
@@ -60,7 +53,6 @@ void FileCommands::loadSampleFile()
 
 void FileCommands::saveOrnamentFile()
 {
-    const auto& bank = processor.getBank();
     save ("Save Ornament", ornamentExtension, documents::ornamentFileDocument (bank, bank.currentOrnamentSlot()));
 }
 
@@ -71,7 +63,7 @@ void FileCommands::loadOrnamentFile()
 
 void FileCommands::saveAllFile()
 {
-    save ("Save All", allExtension, documents::bankDocument (processor.getBank()));
+    save ("Save All", allExtension, documents::bankDocument (bank));
 }
 
 void FileCommands::loadAllFile()
@@ -147,7 +139,6 @@ bool FileCommands::loadSampleFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    auto& bank = processor.getBank();
     const auto accepted = documents::readSampleDocument (bank, documents::readTextFile (file), bank.currentSampleSlot());
     postTrackerDataChanged();
     return accepted;
@@ -158,7 +149,6 @@ bool FileCommands::loadOrnamentFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    auto& bank = processor.getBank();
     const auto accepted = documents::readOrnamentFileDocument (bank, documents::readTextFile (file), bank.currentOrnamentSlot());
 
     if (accepted)
@@ -172,7 +162,7 @@ bool FileCommands::loadAllFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto accepted = documents::readBankDocument (processor.getBank(), documents::readTextFile (file));
+    const auto accepted = documents::readBankDocument (bank, documents::readTextFile (file));
 
     if (accepted)
         postTrackerDataChanged();
@@ -182,14 +172,5 @@ bool FileCommands::loadAllFrom (const juce::File& file)
 
 void FileCommands::postTrackerDataChanged()
 {
-    (new TrackerDataChangedMessage (processor, alive))->post();
-}
-
-void FileCommands::repaintEditorLater()
-{
-    juce::MessageManager::callAsync ([target = &processor, token = alive] {
-        if (token->load())
-            if (auto* editor = target->getActiveEditor())
-                editor->repaint();
-    });
+    (new TrackerDataChangedMessage (bank, alive))->post();
 }

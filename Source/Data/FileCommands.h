@@ -6,16 +6,16 @@
 #include <functional>
 #include <memory>
 
-class BrindleAudioProcessor;
+#include "InstrumentBank.h"
 
 // Export and import of one sample (.brsmp), one ornament (.brorn) or the whole bank (.brall)
-// through the platform's file chooser. Owned by the processor, so neither an open chooser nor
-// a message posted by a finished load outlives it. Message thread only; nothing is reported
-// to the user.
+// through the platform's file chooser. Owned beside the bank it serves (by the processor), so
+// neither an open chooser nor a message posted by a finished load outlives the bank. Message
+// thread only; nothing is reported to the user.
 class FileCommands
 {
 public:
-    explicit FileCommands (BrindleAudioProcessor& processorToServe);
+    explicit FileCommands (InstrumentBank& bankToServe);
     ~FileCommands();
 
     void saveSampleFile();
@@ -37,12 +37,10 @@ public:
     bool loadOrnamentFrom (const juce::File& file);
     bool loadAllFrom (const juce::File& file);
 
-    // Posts a TrackerDataChangedMessage: markTrackerDataChanged and an editor repaint, later,
-    // on the message thread, unless the processor is gone by then.
+    // Posts a TrackerDataChangedMessage: the bank's markTrackerDataChanged, later, on the
+    // message thread, unless the bank is gone by then. (The change count it advances is what
+    // repaints an open window.)
     void postTrackerDataChanged();
-
-    // Repaints an open editor later on the message thread; callable from any thread.
-    void repaintEditorLater();
 
     // What a command asks of the chooser. Tests replace the launcher to play the user's part.
     struct ChooserRequest
@@ -61,7 +59,7 @@ private:
     void load (const char* title, const char* extension, bool (FileCommands::*loader) (const juce::File&));
     void launch (const ChooserRequest& request, Completion completion);
 
-    BrindleAudioProcessor& processor;
+    InstrumentBank& bank;
 
     // Shared with posted messages; cleared on destruction, read on the message thread.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

@@ -81,6 +81,8 @@ void InstrumentBank::resetAllOrnaments()
 
 void InstrumentBank::markTrackerDataChanged()
 {
+    countChange();
+
     if (dataChanged)
         dataChanged();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 // The instruments of one plug-in instance: 16 samples and 17 ornament slots (slot 0 means
@@ -32,11 +34,20 @@ public:
     void resetOrnament();       // no data change while ornament 0 is current
     void resetAllOrnaments();   // ornament 0 is never touched
 
-    // Ends every bulk change of the bank.
+    // Ends every bulk change of the bank made here (resets, paste, file load): counts the
+    // change and runs the owner's callback, which stamps the state and tells the host.
     void markTrackerDataChanged();
+
+    // Counts a bulk change that the host must not hear of (a state the host handed over).
+    // Any thread.
+    void countChange() noexcept { changes.fetch_add (1, std::memory_order_relaxed); }
+
+    // Advances with every bulk change; the window polls it to repaint what shows the bank.
+    std::uint32_t changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }
 
 private:
     void clearOrnamentSteps (int slot) noexcept;
 
     std::function<void()> dataChanged;
+    std::atomic<std::uint32_t> changes { 0 };
 };

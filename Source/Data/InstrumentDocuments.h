@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstrumentBank.h"
+#include "JsonGate.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,7 +11,8 @@
 //
 // Readers take untrusted text. They return true when the document was accepted; a refused
 // document leaves the bank exactly as it was. Inside an accepted document values are stored
-// as converted, without range checks: consumers bound what they index with.
+// as converted (inputChecks::toInt), without range checks: consumers bound what they index
+// with.
 namespace documents
 {
 inline constexpr const char* sampleType = "Brindle_Sample";
@@ -21,25 +23,13 @@ inline constexpr const char* bankType = "Brindle_All";
 // far beyond that is not one of ours and is refused before it costs memory and time.
 inline constexpr int maxTextLength = 4 * 1024 * 1024;
 
-// Parses JSON text, or returns a void var when the text is not JSON, is longer than
-// maxTextLength, nests deeper than a document can, or holds a number the framework's parser
-// cannot read without overflowing. The framework's parser recurses once per nesting level and
-// accumulates integer digits in 64 bits, so the text is checked before it gets there.
-juce::var parse (const juce::String& text);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
-// beyond U+10FFFF) without zero bytes. The framework sizes a new String by decoding and then
-// copies the raw bytes, so malformed input would overrun the copy.
-bool isWellFormedUtf8 (const char* data, std::size_t size) noexcept;
+// Parses JSON text, or returns a void var when the text is longer than maxTextLength or does
+// not pass the JSON gate (strict JSON within its limits; see JsonGate.h).
+juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect = inputChecks::JsonDialect::strict);
 
 // Text of a document read from bytes: empty when the bytes are not well-formed UTF-8 or
 // longer than maxTextLength. A leading UTF-8 byte-order mark is skipped.
 juce::String textFromUtf8 (const char* data, std::size_t size);
-
-// var::toInt without undefined behaviour: numbers beyond the 32-bit range saturate to
-// INT_MIN / INT_MAX, NaN gives 0, fractions truncate toward zero, and a string gives its
-// leading integer (saturated as well). Other values convert as var::toInt does.
-int toInt (const juce::var& value) noexcept;
 
 // A new sample object holding the slot's name, its nine step tables and its loop points.
 juce::var sampleToVar (const InstrumentBank& bank, int slot);
@@ -48,7 +38,8 @@ juce::var sampleToVar (const InstrumentBank& bank, int slot);
 // range. Step values change only when "envData" holds exactly 64 elements.
 void sampleFromVar (InstrumentBank& bank, const juce::DynamicObject* object, int slot);
 
-// Document texts (multi-line JSON, CR LF line breaks).
+// Document texts (multi-line JSON, CR LF line breaks), in strict JSON: U+0007 is written as
+// "\u0007", not as the framework writer's "\a".
 juce::String sampleDocument (const InstrumentBank& bank, int slot);
 juce::String ornamentFileDocument (const InstrumentBank& bank, int slot);       // with loop points
 juce::String ornamentClipboardDocument (const InstrumentBank& bank, int slot);  // without loop points
@@ -66,7 +57,8 @@ void applyBankDocument (InstrumentBank& bank, const juce::var& document);
 
 // The bank as the plug-in's state carries it: the bank document plus ornament slot 0 under
 // "ornament0" (a single-ornament file can be loaded into that slot), as one-line JSON; and
-// such a document, already parsed and checked, applied back.
+// such a document, already parsed and checked, applied back. States written before U+0007
+// was escaped the strict way hold "\a": their bank text is parsed in the framework dialect.
 inline constexpr const char* ornamentZeroKey = "ornament0";
 juce::String stateBankText (const InstrumentBank& bank);
 void applyStateBank (InstrumentBank& bank, const juce::var& document);

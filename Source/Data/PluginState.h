@@ -1,8 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "InstrumentBank.h"
+#include "JsonGate.h"
+#include "SampleFields.h"
 
-class BrindleAudioProcessor;
+#include <juce_audio_processors/juce_audio_processors.h>
 
 // The host's copy of one instance: parameters and instrument bank in the framework's
 // binary-XML framing (magic number, length, one line of UTF-8 XML, a terminating zero).
@@ -15,12 +17,52 @@ class BrindleAudioProcessor;
 //   </BrindleState>
 namespace pluginState
 {
-void write (BrindleAudioProcessor& processor, juce::MemoryBlock& destData);
+inline constexpr const char* stateTag = "BrindleState";
+inline constexpr const char* bankTag = "Bank";   // the parameter tree's tag is its own type, "Parameters"
+
+// Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
+// and refuses anything larger. The writer's element is bounded because every part is:
+//   bank text  = keys, brackets and the names' quotes (6.7 kB measured, 16 kB allowed)
+//              + every value at its widest: "-2147483648" and the separator ", "
+//              + every name at the longest string a reader admits (inputChecks::maxJsonStringLength
+//                UTF-16 units), each unit at its widest once escaped for JSON and then for
+//                XML: '"' becomes \" and then \&quot; (7 bytes; a control character or a
+//                character beyond U+FFFF takes 6 per unit, every other character less);
+//   parameters = the tree with each of the processor's parameters at its widest entry
+//                (<PARAM id="..." value="..."/> with a 64-character id and a 24-character
+//                value fit in 128 bytes), the change stamp trackerDataVersion at its widest
+//                (a 64-bit number), and anything else a restored tree carried as it is;
+//                the reader refuses a tree that would be written longer than
+//                maxParametersXmlLength (the processor's own needs 2.1 kB counted this way);
+//   the rest   = the XML header and the element's own tags.
+// The document readers bound names the same way, so every bank they accept fits; and a
+// restored state is never written longer than it was counted, so every state the reader
+// accepts is written again into one it accepts.
+namespace limits
+{
+inline constexpr int numBankValues = bank::numSamples * (static_cast<int> (sampleFields.size()) * bank::numSteps + 2)
+                                   + bank::numOrnaments * (bank::numSteps + 2);
+inline constexpr int numBankNames = bank::numSamples + bank::numOrnaments;
+inline constexpr int widestValue = 13;
+inline constexpr int widestEscapedUnit = 7;
+inline constexpr int bankSkeletonLength = 16 * 1024;
+inline constexpr int widestParameterEntry = 128;
+inline constexpr int widestVersionAttribute = 64;
+inline constexpr int elementTagsLength = 512;
+} // namespace limits
+
+inline constexpr int maxBankXmlLength = limits::bankSkeletonLength + limits::numBankValues * limits::widestValue
+                                      + limits::numBankNames * inputChecks::maxJsonStringLength * limits::widestEscapedUnit;
+inline constexpr int maxParametersXmlLength = 16 * 1024;
+inline constexpr int maxXmlLength = limits::elementTagsLength + maxParametersXmlLength + maxBankXmlLength;
+
+// The parameter tree (with each parameter's current value) and the bank, framed.
+void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData);
 
 // Restores parameters and bank, or, when anything in the blob is not what write() produces
-// (framing, XML, element names, parameter values, any bank field), changes nothing and
-// returns false. Values are stored without clamping. Does not call markTrackerDataChanged:
-// the host handed this state over and already knows it. An open editor is repainted on the
-// message thread.
-bool restore (BrindleAudioProcessor& processor, const void* data, int sizeInBytes);
+// (framing, XML, element names, parameter values, any bank field, the limits above), changes
+// nothing and returns false. Values are stored without clamping. Does not run the bank's
+// markTrackerDataChanged, since the host handed this state over and already knows it; counts
+// the change (InstrumentBank::countChange, an atomic), so an open window repaints.
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes);
 } // namespace pluginState

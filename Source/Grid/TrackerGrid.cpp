@@ -18,6 +18,7 @@ constexpr int maxNameLength = 16;
 
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     : processor (processorToEdit),
+      seenBankChanges (processorToEdit.getBank().changeCount()),
       nameEditor (juce::String(), 0)
 {
     startTimer (pollPeriodMs);
@@ -73,8 +74,8 @@ void TrackerGrid::paint (juce::Graphics& g)
 
 void TrackerGrid::pollAltAndPlayStep()
 {
-    // Polled rather than listened to: Alt alone sends no mouse event, and the play step is
-    // published by the audio thread.
+    // Polled rather than listened to: Alt alone sends no mouse event, the play step is
+    // published by the audio thread, and a state restore may come on any thread.
     if (const auto alt = juce::ModifierKeys::currentModifiers.isAltDown(); alt != altHeld)
     {
         altHeld = alt;
@@ -84,6 +85,13 @@ void TrackerGrid::pollAltAndPlayStep()
     if (const auto step = processor.currentSampleStep.load(); step != lastPlayStep)
     {
         lastPlayStep = step;
+        repaint();
+    }
+
+    // A state restore, a file load or a paste changed the bank.
+    if (const auto changes = processor.getBank().changeCount(); changes != seenBankChanges)
+    {
+        seenBankChanges = changes;
         repaint();
     }
 }
@@ -478,8 +486,8 @@ void TrackerGrid::runToolbarButton (int button)
     {
         switch (button)
         {
-            case 1:  samples ? clipboard::copySample (processor) : clipboard::copyOrnament (processor); break;
-            case 2:  samples ? clipboard::pasteSample (processor) : clipboard::pasteOrnament (processor); break;
+            case 1:  samples ? clipboard::copySample (processor.getBank()) : clipboard::copyOrnament (processor.getBank()); break;
+            case 2:  samples ? clipboard::pasteSample (processor.getBank()) : clipboard::pasteOrnament (processor.getBank()); break;
             case 3:  confirmAction = samples ? 1 : 3; break;
             default: confirmAction = samples ? 2 : 4; break;
         }

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 
 class BrindleAudioProcessor;
 
@@ -78,6 +79,7 @@ private:
     bool valDragging = false;
     bool ornDragging = false;
     int lastPlayStep = -1;
+    std::uint32_t seenBankChanges = 0;   // the bank's change count when last polled
     int dragStartY = 0;
     int dragStartValue = 0;
     int dragStep = 0;

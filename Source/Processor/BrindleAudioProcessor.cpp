@@ -156,12 +156,12 @@ void BrindleAudioProcessor::markTrackerDataChanged()
 
 void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    pluginState::write (*this, destData);
+    pluginState::write (parameters, bank, destData);
 }
 
 void BrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    pluginState::restore (*this, data, sizeInBytes);
+    pluginState::restore (parameters, bank, data, sizeInBytes);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -82,7 +82,7 @@ private:
     NoteInput noteInput { currentSampleStep };
 
     // Last, so that an open file chooser and its callback go before the bank does.
-    FileCommands fileCommands { *this };
+    FileCommands fileCommands { bank };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };

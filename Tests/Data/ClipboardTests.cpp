@@ -36,16 +36,18 @@ TEST_F (ClipboardTest, CopySampleTwoPasteSevenMakesAnExactCopy)
     const auto before = bank();
 
     instruments.currentSample = 2;
-    clipboard::copySample (processor);
+    clipboard::copySample (processor.getBank());
     EXPECT_TRUE (documents::hasType (juce::JSON::parse (juce::SystemClipboard::getTextFromClipboard()), documents::sampleType));
 
     instruments.currentSample = 7;
-    clipboard::pasteSample (processor);
+    const auto changesBefore = instruments.changeCount();
+    clipboard::pasteSample (processor.getBank());
 
     auto expected = before;
     expected.samples[7] = before.samples[2];
     EXPECT_EQ (bank(), expected) << expected.firstDifference (bank());
     EXPECT_EQ (notifications.count, 1);
+    EXPECT_EQ (instruments.changeCount(), changesBefore + 1);
 }
 
 TEST_F (ClipboardTest, CopyOrnamentFourPasteNineKeepsTheLoopOfNine)
@@ -53,14 +55,14 @@ TEST_F (ClipboardTest, CopyOrnamentFourPasteNineKeepsTheLoopOfNine)
     auto& instruments = processor.getBank();
 
     instruments.currentOrnament = 4;
-    clipboard::copyOrnament (processor);
+    clipboard::copyOrnament (processor.getBank());
 
     instruments.ornamentLoopStart[9] = 3;
     instruments.ornamentLoopEnd[9] = 17;
     const auto before = bank();
 
     instruments.currentOrnament = 9;
-    clipboard::pasteOrnament (processor);
+    clipboard::pasteOrnament (processor.getBank());
 
     auto expected = before;
     expected.ornaments[9].name = before.ornaments[4].name;
@@ -77,13 +79,13 @@ TEST_F (ClipboardTest, OrnamentZeroNeitherCopiesNorPastes)
     HostNotifications notifications (processor);
 
     juce::SystemClipboard::copyTextToClipboard ("left alone");
-    clipboard::copyOrnament (processor);
+    clipboard::copyOrnament (processor.getBank());
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "left alone");
 
     // A valid ornament text on the clipboard is not read while ornament 0 is current.
     juce::SystemClipboard::copyTextToClipboard (documents::ornamentClipboardDocument (instruments, 5));
     const auto before = bank();
-    clipboard::pasteOrnament (processor);
+    clipboard::pasteOrnament (processor.getBank());
 
     EXPECT_EQ (bank(), before);
     EXPECT_EQ (notifications.count, 0);
@@ -99,7 +101,7 @@ TEST_F (ClipboardTest, CrossedKindsAndNonDocumentsChangeNothing)
     {
         const char* description;
         juce::String clipboardText;
-        void (*paste) (BrindleAudioProcessor&);
+        void (*paste) (InstrumentBank&);
     } cases[] = {
         { "sample text pasted as ornament", documents::sampleDocument (instruments, 1), clipboard::pasteOrnament },
         { "ornament text pasted as sample", documents::ornamentClipboardDocument (instruments, 1), clipboard::pasteSample },
@@ -114,11 +116,13 @@ TEST_F (ClipboardTest, CrossedKindsAndNonDocumentsChangeNothing)
         juce::SystemClipboard::copyTextToClipboard (c.clipboardText);
         HostNotifications notifications (processor);
         const auto before = bank();
+        const auto changesBefore = processor.getBank().changeCount();
 
-        c.paste (processor);
+        c.paste (processor.getBank());
 
         EXPECT_EQ (bank(), before);
         EXPECT_EQ (notifications.count, 0);
+        EXPECT_EQ (processor.getBank().changeCount(), changesBefore);
     }
 }
 
@@ -131,7 +135,7 @@ TEST_F (ClipboardTest, PastedSampleWithShortEnvelopeChangesNameAndLoopAndIsAnnou
     HostNotifications notifications (processor);
     const auto before = bank();
 
-    clipboard::pasteSample (processor);
+    clipboard::pasteSample (processor.getBank());
 
     auto expected = before;
     expected.samples[0].name = "Short";

@@ -271,6 +271,42 @@ TEST_F (FileCommandsTest, MissingFileOrFolderLoadsNothingAndTellsNobody)
     EXPECT_EQ (notifications.count, 0);
 }
 
+// An open window repaints when the bank's change count moves. A load moves it once, when its
+// message arrives, exactly when it tells the host: always for the sample loader, only on
+// acceptance for the others.
+TEST_F (FileCommandsTest, LoadCountsOneBankChangeWhenItTellsTheHost)
+{
+    const struct
+    {
+        const char* description;
+        bool (FileCommands::*load) (const juce::File&);
+        juce::String text;
+        int changes;
+    } cases[] = {
+        { "sample", &FileCommands::loadSampleFrom, documents::sampleDocument (source.getBank(), 1), 1 },
+        { "refused sample, still announced", &FileCommands::loadSampleFrom, "not a document", 1 },
+        { "ornament", &FileCommands::loadOrnamentFrom, documents::ornamentFileDocument (source.getBank(), 2), 1 },
+        { "refused ornament", &FileCommands::loadOrnamentFrom, documents::sampleDocument (source.getBank(), 2), 0 },
+        { "bank", &FileCommands::loadAllFrom, documents::bankDocument (source.getBank()), 1 },
+        { "refused bank", &FileCommands::loadAllFrom, "{\"type\": \"Brindle_All\\q\"}", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto file = fileWith ("document.txt", c.text);
+        HostNotifications notifications (processor);
+        const auto before = processor.getBank().changeCount();
+
+        (processor.getFileCommands().*c.load) (file);
+        EXPECT_EQ (processor.getBank().changeCount(), before) << "counted before the message is delivered";
+        deliverMessages();
+
+        EXPECT_EQ (static_cast<int> (processor.getBank().changeCount() - before), c.changes);
+        EXPECT_EQ (notifications.count, c.changes);
+    }
+}
+
 // The host may destroy the instance while the change message waits in the queue. Run under
 // the sanitizer build to see a use after free; here it must at least not crash.
 TEST_F (FileCommandsTest, PendingMessageOutlivesItsProcessorHarmlessly)
@@ -279,7 +315,6 @@ TEST_F (FileCommandsTest, PendingMessageOutlivesItsProcessorHarmlessly)
     auto doomed = std::make_unique<BrindleAudioProcessor>();
 
     EXPECT_TRUE (doomed->getFileCommands().loadSampleFrom (file));
-    doomed->getFileCommands().repaintEditorLater();
     doomed.reset();
 
     deliverMessages();

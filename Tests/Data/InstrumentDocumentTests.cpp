@@ -1,3 +1,4 @@
+#include "Data/InputChecks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 
@@ -130,6 +131,12 @@ TEST (InstrumentDocuments, ClipboardOrnamentTextHoldsTypeNameAndOffsetsOnly)
 }
 
 enum class Reader { sample, ornamentFile, ornamentClipboard, bank };
+
+// A name of inputChecks::maxJsonStringLength UTF-16 units, made of a character beyond U+FFFF.
+juce::String longestName()
+{
+    return juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9")), inputChecks::maxJsonStringLength / 2);
+}
 
 bool read (Reader reader, InstrumentBank& target, const juce::String& text, int slot)
 {
@@ -356,6 +363,30 @@ TEST (InstrumentDocuments, ReadersFollowTheAcceptanceRules)
               expected.ornaments[3].name = "Ornament #3";
           } },
 
+        { "name of the longest admitted length, in characters beyond U+FFFF: stored", Reader::ornamentFile, 5,
+          [] (const InstrumentBank& source) {
+              return withProperty (documents::ornamentFileDocument (source, 2), "name", longestName());
+          },
+          true,
+          [] (BankSnapshot& expected, const BankSnapshot& source) {
+              expected.ornaments[5] = source.ornaments[2];
+              expected.ornaments[5].name = longestName();
+          } },
+
+        { "name one UTF-16 unit longer than admitted: sample refused", Reader::sample, 3,
+          [] (const InstrumentBank& source) {
+              return sampleDocumentWith (source, 1, [] (juce::DynamicObject& o) { o.setProperty ("name", longestName() + "x"); });
+          },
+          false, nothing },
+
+        { "one bank entry's name too long: bank refused", Reader::bank, 0,
+          [] (const InstrumentBank& source) {
+              return bankDocumentWith (source, [] (juce::DynamicObject& o) {
+                  o.getProperty ("ornaments")[15].getDynamicObject()->setProperty ("name", longestName() + "x");
+              });
+          },
+          false, nothing },
+
         { "letter case of type differs: bank refused", Reader::bank, 0,
           [] (const InstrumentBank& source) { return withProperty (documents::bankDocument (source), "type", "BRINDLE_ALL"); },
           false, nothing },
@@ -408,7 +439,7 @@ TEST (InstrumentDocuments, ToIntConvertsWithoutOverflow)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (documents::toInt (c.value), c.expected) << c.value.toString();
+        EXPECT_EQ (inputChecks::toInt (c.value), c.expected) << c.value.toString();
 }
 
 TEST (InstrumentDocuments, ParseAdmitsWhatTheWritersProduceAndNothingUnsafe)
@@ -428,6 +459,83 @@ TEST (InstrumentDocuments, ParseAdmitsWhatTheWritersProduceAndNothingUnsafe)
     EXPECT_TRUE (documents::parse (juce::String::repeatedString ("[", 16) + juce::String::repeatedString ("]", 16)).isArray());
     EXPECT_TRUE (documents::parse (juce::String::repeatedString ("[", 17) + juce::String::repeatedString ("]", 17)).isVoid());
     EXPECT_TRUE (documents::parse ("{\"a\": 123456789012345678.5e-3}").isObject());
+}
+
+// Inside strings the gate admits only what JSON defines: the escapes \" \\ \/ \b \f \n \r \t and
+// \uXXXX, no raw character below U+0020; the framework dialect (old states) adds \a.
+TEST (InstrumentDocuments, ParseIsStrictInsideStrings)
+{
+    using inputChecks::JsonDialect;
+    const auto inString = [] (const juce::String& content) { return "{\"a\": \"" + content + "\"}"; };
+
+    const struct
+    {
+        juce::String text;
+        bool strict, framework;
+    } cases[] = {
+        { inString ("\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\uD83C\\uDFB9"), true, true },
+        { inString ("\\q"), false, false },
+        { inString ("\\x41"), false, false },
+        { inString ("\\'"), false, false },
+        { inString ("\\U0041"), false, false },
+        { inString ("\\0"), false, false },
+        { inString ("\\a"), false, true },
+        { inString ("\\\\a"), true, true },                       // a backslash, then the letter a
+        { "{\"\\q\": 1}", false, false },                         // keys are strings too
+        { inString ("\x01"), false, false },
+        { inString ("tab\there"), false, false },
+        { inString ("line\nbreak"), false, false },
+        { inString ("cr\rhere"), false, false },
+        { inString ("\x1f"), false, false },
+        { inString ("\x7f"), true, true },                          // DEL is no control character to JSON
+        { inString ("\xc2\x85"), true, true },                      // nor is U+0085
+        { "{\"a\":\t\r\n 1}", true, true },                       // raw whitespace between tokens
+        { inString (juce::String::repeatedString ("x", inputChecks::maxJsonStringLength)), true, true },
+        { inString (juce::String::repeatedString ("x", inputChecks::maxJsonStringLength + 1)), false, false },
+        { inString (juce::String::repeatedString ("\\u00e9", inputChecks::maxJsonStringLength)), true, true },
+        { inString (juce::String::repeatedString ("\\u00e9", inputChecks::maxJsonStringLength + 1)), false, false },
+        { inString (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), inputChecks::maxJsonStringLength)), true, true },
+        { inString (longestName()), true, true },
+        { inString (longestName() + "x"), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 60).toStdString());
+        EXPECT_EQ (documents::parse (c.text).isObject(), c.strict);
+        EXPECT_EQ (documents::parse (c.text, JsonDialect::framework).isObject(), c.framework);
+    }
+}
+
+// The framework's writer escapes U+0007 as \a, which the strict readers refuse; the writers
+// use \u0007 instead, so a name holding it still comes back. Text without it is what the
+// framework writes, byte for byte.
+TEST (InstrumentDocuments, WritersEscapeU0007TheStrictWaySoTheirTextReadsBack)
+{
+    InstrumentBank source, target;
+    datatest::patterned (4).applyTo (source);
+    const auto ordinary = documents::bankDocument (source);
+    EXPECT_EQ (ordinary, juce::JSON::toString (documents::bankToVar (source), false));
+
+    const auto bell = juce::String::charToString (7);
+    source.sampleNames[2] = "ring" + bell + "C:\\a" + bell;
+    source.ornamentNames[3] = bell;
+
+    const auto bankText = documents::bankDocument (source);
+    EXPECT_FALSE (bankText.contains ("\\a\""));
+    EXPECT_TRUE (bankText.contains ("ring\\u0007C:\\\\a\\u0007"));
+
+    ASSERT_TRUE (documents::readBankDocument (target, bankText));
+    EXPECT_EQ (target.sampleNames[2], source.sampleNames[2]);
+    EXPECT_EQ (target.ornamentNames[3], bell);
+
+    ASSERT_TRUE (documents::readSampleDocument (target, documents::sampleDocument (source, 2), 9));
+    EXPECT_EQ (target.sampleNames[9], source.sampleNames[2]);
+    ASSERT_TRUE (documents::readOrnamentFileDocument (target, documents::ornamentFileDocument (source, 3), 0));
+    ASSERT_TRUE (documents::readOrnamentClipboardDocument (target, documents::ornamentClipboardDocument (source, 3), 8));
+    EXPECT_EQ (target.ornamentNames[0], bell);
+    EXPECT_EQ (target.ornamentNames[8], bell);
+    EXPECT_TRUE (documents::parse (documents::stateBankText (source)).isObject());
 }
 
 TEST (InstrumentDocuments, ReaderRefusesTextBeyondTheLengthLimit)
@@ -473,11 +581,11 @@ TEST (InstrumentDocuments, TextFromBytesAdmitsOnlyWellFormedUtf8)
     for (const auto& c : cases)
     {
         const auto size = std::strlen (c.bytes);
-        EXPECT_EQ (documents::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
+        EXPECT_EQ (inputChecks::isWellFormedUtf8 (c.bytes, size), c.wellFormed) << c.bytes;
         EXPECT_EQ (documents::textFromUtf8 (c.bytes, size).isNotEmpty(), c.wellFormed) << c.bytes;
     }
 
-    EXPECT_FALSE (documents::isWellFormedUtf8 ("a\0b", 3));
+    EXPECT_FALSE (inputChecks::isWellFormedUtf8 ("a\0b", 3));
     EXPECT_EQ (documents::textFromUtf8 ("\xef\xbb\xbf{}", 5), "{}");
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "Data/InputChecks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -6,6 +7,9 @@
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 using datatest::BankSnapshot;
 
@@ -16,6 +20,11 @@ juce::MemoryBlock stateOf (BrindleAudioProcessor& processor)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
+}
+
+bool restoreInto (BrindleAudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    return pluginState::restore (processor.getValueTreeState(), processor.getBank(), data, sizeInBytes);
 }
 
 juce::String parametersOf (BrindleAudioProcessor& processor)
@@ -63,7 +72,7 @@ TEST (PluginState, RoundTripRestoresParametersAndEveryBankFieldIncludingOrnament
     source.markTrackerDataChanged();
 
     const auto block = stateOf (source);
-    ASSERT_TRUE (pluginState::restore (target, block.getData(), static_cast<int> (block.getSize())));
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
 
     const auto expected = BankSnapshot::of (source.getBank());
     const auto actual = BankSnapshot::of (target.getBank());
@@ -107,6 +116,24 @@ TEST (PluginState, RestoreDoesNotTellTheHostTheStateChanged)
 
     target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
+    EXPECT_EQ (notifications.count, 0);
+}
+
+// The window repaints when the bank's change count moves; a restore moves it without telling
+// the host, which handed the state over. A refused blob moves nothing.
+TEST (PluginState, RestoreCountsOneBankChangeAndARefusedBlobNone)
+{
+    BrindleAudioProcessor source, target;
+    datatest::patterned (15).applyTo (source.getBank());
+    const auto block = stateOf (source);
+    test_support::HostNotifications notifications (target);
+    const auto before = target.getBank().changeCount();
+
+    ASSERT_FALSE (restoreInto (target, block.getData(), static_cast<int> (block.getSize()) - 1));
+    EXPECT_EQ (target.getBank().changeCount(), before);
+
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
+    EXPECT_EQ (target.getBank().changeCount(), before + 1);
     EXPECT_EQ (notifications.count, 0);
 }
 
@@ -178,6 +205,16 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         { "bank ornament offset given as text",
           bankWith ([] (juce::DynamicObject& o) { o.getProperty ("ornaments")[0]["ornData"].getArray()->set (5, "5"); }) },
         { "bank without ornament 0", bankWith ([] (juce::DynamicObject& o) { o.removeProperty ("ornament0"); }) },
+        { "bank name with an escape JSON does not define", withBank (bankJson.replace ("\"S0 ", "\"\\qS0 ")) },
+        { "bank name with a raw control character", withBank (bankJson.replace ("\"S1 ", "\"\tS1 ")) },
+        { "bank name one UTF-16 unit longer than any reader admits",
+          bankWith ([] (juce::DynamicObject& o) {
+              o.getProperty ("ornaments")[4].getDynamicObject()->setProperty (
+                  "name", juce::String::repeatedString ("n", inputChecks::maxJsonStringLength + 1));
+          }) },
+        { "longer than the writer can write",
+          framed (xml.replaceFirstOccurrenceOf ("</BrindleState>",
+                                                juce::String::repeatedString (" ", pluginState::maxXmlLength) + "</BrindleState>")) },
         { "parameter value not a number", framed (xml.replaceFirstOccurrenceOf ("value=\"", "value=\"nan")) },
         { "nested elements beyond any state",
           framed ("<BrindleState>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)
@@ -196,7 +233,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         const auto bankBefore = BankSnapshot::of (target.getBank());
         const auto parametersBefore = parametersOf (target);
 
-        EXPECT_FALSE (pluginState::restore (target, c.blob.getData(), static_cast<int> (c.blob.getSize())));
+        EXPECT_FALSE (restoreInto (target, c.blob.getData(), static_cast<int> (c.blob.getSize())));
         target.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
 
         EXPECT_EQ (BankSnapshot::of (target.getBank()), bankBefore);
@@ -205,8 +242,170 @@ TEST (PluginState, InvalidBlobsChangeNothing)
 
     // The same construction of a blob, left intact, is accepted: the cases fail for their fault.
     BrindleAudioProcessor target;
-    EXPECT_TRUE (pluginState::restore (target, withBank (bankJson).getData(), static_cast<int> (withBank (bankJson).getSize())));
+    EXPECT_TRUE (restoreInto (target, withBank (bankJson).getData(), static_cast<int> (withBank (bankJson).getSize())));
     EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
 }
 
+// Every character at its most expensive: what a reader stores from a few bytes can take
+// several in the state (a quotation mark becomes \&quot;, U+0001 becomes \u0001).
+juce::String worstCaseNameOf (const juce::String& character)
+{
+    const auto units = static_cast<int> (juce::CharPointer_UTF16::getBytesRequiredFor (character.getCharPointer()) / 2);
+    return juce::String::repeatedString (character, inputChecks::maxJsonStringLength / units);
+}
+
+// The largest bank the document readers accept: every name at the longest admitted length,
+// every value and loop point at its widest. It goes in through the readers, as Load All and a
+// single ornament file for slot 0 would bring it, and they must take it whole.
+void loadLargestBank (InstrumentBank& target, const juce::String& character)
+{
+    datatest::BankSnapshot largest;
+
+    for (auto& sample : largest.samples)
+    {
+        sample.name = worstCaseNameOf (character);
+        sample.loopStart = sample.loopEnd = std::numeric_limits<int>::min();
+
+        for (auto& field : sample.fields)
+            field.fill (std::numeric_limits<int>::min());
+    }
+
+    for (auto& ornament : largest.ornaments)
+    {
+        ornament.name = worstCaseNameOf (character);
+        ornament.loopStart = ornament.loopEnd = std::numeric_limits<int>::min();
+        ornament.offsets.fill (std::numeric_limits<int>::min());
+    }
+
+    InstrumentBank source;
+    largest.applyTo (source);
+
+    ASSERT_TRUE (documents::readBankDocument (target, documents::bankDocument (source)));
+    ASSERT_TRUE (documents::readOrnamentFileDocument (target, documents::ornamentFileDocument (source, 0), 0));
+    ASSERT_EQ (BankSnapshot::of (target), largest);
+}
+
+TEST (PluginState, LargestBankTheReadersAcceptSurvivesTheState)
+{
+    const struct
+    {
+        const char* description;
+        juce::String character;
+    } cases[] = {
+        { "quotation mark", "\"" },
+        { "ampersand", "&" },
+        { "less-than sign", "<" },
+        { "backslash", "\\" },
+        { "U+0001", juce::String::charToString (1) },
+        { "U+0007", juce::String::charToString (7) },
+        { "U+007F", juce::String::charToString (0x7f) },
+        { "U+00E9", juce::String::charToString (0xe9) },
+        { "U+1F3B9, two UTF-16 units", juce::String::charToString (0x1f3b9) },
+    };
+
+    std::size_t longest = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        BrindleAudioProcessor source, target;
+        loadLargestBank (source.getBank(), c.character);
+        setParameter (source, paramId::noteVol, 3.0f);
+        source.markTrackerDataChanged();
+
+        const auto block = stateOf (source);
+        const auto xmlLength = block.getSize() - 9;
+        EXPECT_LE (xmlLength, static_cast<std::size_t> (pluginState::maxXmlLength));
+        longest = std::max (longest, xmlLength);
+
+        ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
+        EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
+        EXPECT_EQ (parametersOf (target), parametersOf (source));
+        EXPECT_EQ (stateOf (target), block);
+    }
+
+    // The limit is derived from what the writer produces, not set far above it.
+    EXPECT_GT (static_cast<double> (longest), 0.85 * pluginState::maxXmlLength);
+}
+
+// A restored parameter tree goes back out as it came, with the processor's own values
+// rewritten, missing entries added and the change stamp renewed. The reader counts it as the
+// writer will write it, so the largest tree it accepts is written into a state it accepts.
+TEST (PluginState, LargestParameterTreeTheReaderAcceptsIsWrittenIntoAStateItAccepts)
+{
+    BrindleAudioProcessor source;
+    const auto xml = stateXml (source);
+    ASSERT_TRUE (xml.contains ("<PARAM id=\"ornament\" value=\"0.0\"/>")) << xml.substring (0, 400);
+    ASSERT_TRUE (xml.contains ("<PARAM id=\"noteVol\" value=\"15.0\"/>"));
+
+    // A foreign attribute of raw quotation marks, six bytes each once written; one entry
+    // missing and one value in a form the processor rewrites.
+    const auto withNote = [&xml] (int count) {
+        return framed (xml.replaceFirstOccurrenceOf ("<Parameters", "<Parameters note='" + juce::String::repeatedString ("\"", count) + "'")
+                           .replace ("<PARAM id=\"ornament\" value=\"0.0\"/>", {})
+                           .replace ("<PARAM id=\"noteVol\" value=\"15.0\"/>", "<PARAM id=\"noteVol\" value=\"1.4e1\"/>"));
+    };
+    const auto accepts = [&withNote] (int count) {
+        BrindleAudioProcessor target;
+        const auto blob = withNote (count);
+        return restoreInto (target, blob.getData(), static_cast<int> (blob.getSize()));
+    };
+
+    ASSERT_TRUE (accepts (0));
+    ASSERT_FALSE (accepts (pluginState::maxParametersXmlLength));
+
+    int accepted = 0, refused = pluginState::maxParametersXmlLength;
+
+    while (refused - accepted > 1)
+    {
+        const auto middle = (accepted + refused) / 2;
+        (accepts (middle) ? accepted : refused) = middle;
+    }
+
+    BrindleAudioProcessor first, second;
+    const auto blob = withNote (accepted);
+    ASSERT_TRUE (restoreInto (first, blob.getData(), static_cast<int> (blob.getSize())));
+    first.markTrackerDataChanged();
+
+    const auto written = stateOf (first);
+    EXPECT_LE (written.getSize() - 9, static_cast<std::size_t> (pluginState::maxXmlLength));
+    EXPECT_TRUE (stateXml (first).contains ("<PARAM id=\"ornament\""));
+    ASSERT_TRUE (restoreInto (second, written.getData(), static_cast<int> (written.getSize())));
+    EXPECT_EQ (parametersOf (second), parametersOf (first));
+    EXPECT_EQ (parameterValue (second, paramId::noteVol), 14.0f);
+    EXPECT_EQ (stateOf (second), written);
+}
+
+// States written before U+0007 was escaped the strict way hold the framework writer's "\a".
+TEST (PluginState, OlderStateWithTheFrameworksBellEscapeStillLoads)
+{
+    BrindleAudioProcessor source, target;
+    source.getBank().sampleNames[1] = "ding" + juce::String::charToString (7);
+    const auto xml = stateXml (source);
+    ASSERT_TRUE (xml.contains ("ding\\u0007"));
+
+    const auto older = framed (xml.replace ("ding\\u0007", "ding\\a"));
+    ASSERT_TRUE (restoreInto (target, older.getData(), static_cast<int> (older.getSize())));
+    EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
+}
+
+// The state carries no checksum: damage that leaves a well-formed state with every field in
+// place is not detected, and the state loads as what it now says (here one flipped bit turns
+// a loop start of 12345 into 12355). What is detected is in InvalidBlobsChangeNothing.
+TEST (PluginState, DamageThatLeavesAWellFormedStateLoadsAsTheStateItDescribes)
+{
+    BrindleAudioProcessor source, target;
+    source.getBank().sampleLoopStart[3] = 12345;
+    auto block = stateOf (source);
+
+    auto* bytes = static_cast<char*> (block.getData());
+    auto* end = bytes + block.getSize();
+    const char digits[] = "12345";
+    auto* found = std::search (bytes, end, digits, digits + 5);
+    ASSERT_NE (found, end);
+    found[3] = static_cast<char> (found[3] ^ 0x01);   // '4' becomes '5'
+
+    ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
+    EXPECT_EQ (target.getBank().sampleLoopStart[3].get(), 12355);
+}
 } // namespace

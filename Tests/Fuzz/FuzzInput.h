@@ -24,7 +24,7 @@ inline bool read (BrindleAudioProcessor& processor, std::uint8_t selector, const
     auto& bank = processor.getBank();
 
     if (readerOf (selector) == stateReader)
-        return pluginState::restore (processor, body, static_cast<int> (size));
+        return pluginState::restore (processor.getValueTreeState(), bank, body, static_cast<int> (size));
 
     // The way file text becomes a String; clipboard text arrives as a String already.
     const auto text = documents::textFromUtf8 (body, size);

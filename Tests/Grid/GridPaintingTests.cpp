@@ -218,3 +218,43 @@ TEST_F (GridPainting, ValuesFarOutsideTheRangesDrawWithoutHarm)
     const auto ornamentView = render();
     EXPECT_EQ (ornamentView.getWidth(), gridWidth);
 }
+
+namespace
+{
+// Stands in for the grid's image cache to count the repaint requests that reach the grid.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++requests; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+} // namespace
+
+// A state restore changes the bank behind the grid's back; the grid's timer sees the bank's
+// change count move and repaints. A refused state changes nothing and repaints nothing.
+TEST_F (GridPainting, RepaintsWithinATickWhenARestoredStateChangesTheBank)
+{
+    BrindleAudioProcessor source;
+    source.getBank().sampleNames[0] = "Restored";
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    auto* recorder = new RepaintRecorder();
+    grid.setCachedComponentImage (recorder);   // the grid owns it from here
+    grid.setVisible (true);                    // an invisible component takes no repaints
+    editorTest::pumpMessages (100);
+    recorder->requests = 0;
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()) - 1);
+    editorTest::pumpMessages (100);
+    EXPECT_EQ (recorder->requests, 0) << "repainted after a refused state";
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_EQ (bank.sampleNames[0], "Restored");
+    editorTest::pumpMessages (100);
+    EXPECT_GT (recorder->requests, 0);
+}
