@@ -2,7 +2,6 @@
 
 #include "Data/PluginState.h"
 #include "Parameters.h"
-#include "Editor/BrindleAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +46,6 @@ bool BrindleAudioProcessor::acceptsMidi() const { return true; }
 bool BrindleAudioProcessor::producesMidi() const { return false; }
 bool BrindleAudioProcessor::isMidiEffect() const { return false; }
 bool BrindleAudioProcessor::hasEditor() const { return true; }
-
-juce::AudioProcessorEditor* BrindleAudioProcessor::createEditor()
-{
-    return new BrindleAudioProcessorEditor (*this);
-}
 
 int BrindleAudioProcessor::getNumPrograms() { return 1; }
 int BrindleAudioProcessor::getCurrentProgram() { return 0; }
