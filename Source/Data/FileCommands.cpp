@@ -7,6 +7,8 @@ namespace
 const char* const sampleExtension = ".brsmp";
 const char* const ornamentExtension = ".brorn";
 const char* const allExtension = ".brall";
+const char* const loadCaption = "Load";
+const char* const loadAllCaption = "Load All";
 
 // Ends a load with the bank's markTrackerDataChanged once the load that posted it has
 // returned. Holds the lifetime token of the commands, and so of the bank they sit beside: a
@@ -31,8 +33,8 @@ private:
 };
 } // namespace
 
-FileCommands::FileCommands (InstrumentBank& bankToServe)
-    : bank (bankToServe)
+FileCommands::FileCommands (InstrumentBank& bankToServe, EditHistory& historyToRecordIn)
+    : bank (bankToServe), history (historyToRecordIn)
 {
 }
 
@@ -139,7 +141,9 @@ bool FileCommands::loadSampleFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
+    history.begin (loadCaption);
     const auto accepted = documents::readSampleDocument (bank, documents::readTextFile (file), bank.currentSampleSlot());
+    history.commit();
     postTrackerDataChanged();
     return accepted;
 }
@@ -149,7 +153,9 @@ bool FileCommands::loadOrnamentFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
+    history.begin (loadCaption);
     const auto accepted = documents::readOrnamentFileDocument (bank, documents::readTextFile (file), bank.currentOrnamentSlot());
+    history.commit();
 
     if (accepted)
         postTrackerDataChanged();
@@ -162,7 +168,9 @@ bool FileCommands::loadAllFrom (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
+    history.begin (loadAllCaption);
     const auto accepted = documents::readBankDocument (bank, documents::readTextFile (file));
+    history.commit();
 
     if (accepted)
         postTrackerDataChanged();

@@ -6,16 +6,18 @@
 #include <functional>
 #include <memory>
 
+#include "EditHistory.h"
 #include "InstrumentBank.h"
 
 // Export and import of one sample (.brsmp), one ornament (.brorn) or the whole bank (.brall)
 // through the platform's file chooser. Owned beside the bank it serves (by the processor), so
 // neither an open chooser nor a message posted by a finished load outlives the bank. Message
-// thread only; nothing is reported to the user.
+// thread only; nothing is reported to the user. Every load is one step of the history, named
+// after the button that asked for it ("Load", "Load All").
 class FileCommands
 {
 public:
-    explicit FileCommands (InstrumentBank& bankToServe);
+    FileCommands (InstrumentBank& bankToServe, EditHistory& historyToRecordIn);
     ~FileCommands();
 
     void saveSampleFile();
@@ -60,6 +62,7 @@ private:
     void launch (const ChooserRequest& request, Completion completion);
 
     InstrumentBank& bank;
+    EditHistory& history;
 
     // Shared with posted messages; cleared on destruction, read on the message thread.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

@@ -155,7 +155,9 @@ void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    pluginState::restore (parameters, bank, data, sizeInBytes);
+    // The host replaced the instrument: the steps before it no longer apply.
+    if (pluginState::restore (parameters, bank, data, sizeInBytes))
+        editHistory.requestClear();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

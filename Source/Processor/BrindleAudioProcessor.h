@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/EditHistory.h"
 #include "Data/FileCommands.h"
 #include "Data/InstrumentBank.h"
 #include "EngineParameters.h"
@@ -52,6 +53,7 @@ public:
     InstrumentBank& getBank() noexcept                     { return bank; }
     const InstrumentBank& getBank() const noexcept         { return bank; }
     FileCommands& getFileCommands() noexcept               { return fileCommands; }
+    EditHistory& getEditHistory() noexcept                 { return editHistory; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     const NoteInput& getNoteInput() const noexcept         { return noteInput; }
     const InstrumentSequencer& getSequencer() const noexcept { return sequencer; }
@@ -72,6 +74,9 @@ private:
 
     InstrumentBank bank;
 
+    // The window's edits of the bank, kept here so that they outlive the window.
+    EditHistory editHistory { bank };
+
     // The cached raw-value pointer of every parameter, and their values for this sample.
     ParameterSnapshot parameterSnapshot;
 
@@ -82,7 +87,7 @@ private:
     NoteInput noteInput { currentSampleStep };
 
     // Last, so that an open file chooser and its callback go before the bank does.
-    FileCommands fileCommands { bank };
+    FileCommands fileCommands { bank, editHistory };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };
