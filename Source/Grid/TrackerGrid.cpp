@@ -1,6 +1,7 @@
 #include "TrackerGrid.h"
 
 #include "Data/Clipboard.h"
+#include "Data/EditHistory.h"
 #include "GridEditRules.h"
 #include "GridFonts.h"
 #include "GridPainter.h"
@@ -14,6 +15,28 @@ std::size_t at (int index) { return static_cast<std::size_t> (index); }
 constexpr int pollPeriodMs = 33;
 constexpr int toggleControl = 5;   // hover and press number of the set toggle
 constexpr int maxNameLength = 16;
+
+enum LoopPair { noPair = 0, samplePair = 1, ornamentPair = 2 };
+
+const char* maskCaption (int row)
+{
+    switch (row)
+    {
+        case 0:  return "tone enable";
+        case 1:  return "noise enable";
+        default: return "envelope enable";
+    }
+}
+
+const char* operationCaption (int operation)
+{
+    switch (operation)
+    {
+        case 0:  return "volume operation";
+        case 1:  return "tone operation";
+        default: return "envelope operation";
+    }
+}
 } // namespace
 
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
@@ -22,6 +45,7 @@ TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
       nameEditor (juce::String(), 0)
 {
     startTimer (pollPeriodMs);
+    setWantsKeyboardFocus (true);   // for the undo and redo keys
 
     addChildComponent (nameEditor);
     nameEditor.setMultiLine (false);
@@ -48,6 +72,14 @@ TrackerGrid::~TrackerGrid()
     // The editor may lose the focus while it is torn down; nothing must be stored then.
     nameEditor.onReturnKey = nullptr;
     nameEditor.onFocusLost = nullptr;
+
+    // A pending loop pair becomes its own step rather than waiting for the next window.
+    history().commit();
+}
+
+EditHistory& TrackerGrid::history() noexcept
+{
+    return processor.getEditHistory();
 }
 
 GridGeometry TrackerGrid::geometry() const noexcept
@@ -135,6 +167,16 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
     if (nameEditTarget != 0)
         commitNameEdit();
 
+    if (event.mods.isPopupMenu())
+    {
+        auto menu = createHistoryMenu();
+        if (menuLauncher)
+            menuLauncher (menu);
+        else
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+        return;
+    }
+
     const auto geo = geometry();
     if (geo.inViewStrip (position.x, position.y))
     {
@@ -165,6 +207,10 @@ void TrackerGrid::mouseDrag (const juce::MouseEvent& event)
 
 void TrackerGrid::mouseUp (const juce::MouseEvent&)
 {
+    // The release ends the action its press began, unless a loop pair waits for its second click.
+    if (pendingLoopPair == noPair)
+        history().commit();
+
     maskPainting = false;
     barPainting = false;
     valDragging = false;
@@ -180,7 +226,7 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     const auto y = event.position.y;
 
     // While the reset question is shown it takes every press, double-clicks included.
-    if (confirmAction != 0 || ! geo.inStepArea (x))
+    if (confirmAction != 0 || event.mods.isPopupMenu() || ! geo.inStepArea (x))
         return;
 
     auto& bank = processor.getBank();
@@ -188,7 +234,9 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     {
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0 && y >= GridGeometry::headerHeight)
         {
+            beginAction ("zero ornament step");
             bank.ornData[at (ornament)][at (geo.ornamentCellAt (x, y))] = 0;
+            history().commit();
             repaint();
         }
         return;
@@ -197,7 +245,9 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     if (y >= GridGeometry::offsetRowTop && y < GridGeometry::barTop)
     {
         const auto step = page * GridGeometry::numColumns + geo.columnAt (x);
+        beginAction ("zero tone offset");
         bank.valData[at (bank.currentSampleSlot())][at (step)] = 0;
+        history().commit();
         valDragging = false;
         repaint();
     }
@@ -239,8 +289,7 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
 
     if (event.mods.isCtrlDown() && geo.inBarsOrLoopStrip (y))
     {
-        setLoopByCtrlClick (bank.sampleLoopStart[sample], bank.sampleLoopEnd[sample], sampleLoopAnchor, step);
-        repaint();
+        ctrlClickLoop (samplePair, bank.sampleLoopStart[sample], bank.sampleLoopEnd[sample], sampleLoopAnchor, step);
         return;
     }
 
@@ -252,11 +301,13 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
             if (row >= GridGeometry::numMaskRows)
                 return;
 
+            beginAction (maskCaption (row));
             maskPainting = true;
             maskPaintValue = maskTable (row)[sample][at (step)] > 0;
         }
         else
         {
+            beginAction (event.mods.isAltDown() ? "noise drag" : "volume drag");
             barPainting = true;
         }
 
@@ -267,7 +318,9 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
     if (y < GridGeometry::offsetRowTop)
     {
         auto& ops = bank.opsData[sample][at (step)];
-        switch (geo.operationAt (x, column))
+        const auto operation = geo.operationAt (x, column);
+        beginAction (operationCaption (operation));
+        switch (operation)
         {
             case 0:  ops[bank::opsVol] = gridEdit::nextVolumeOperation (ops[bank::opsVol]); break;
             case 1:  ops[bank::opsTone] = gridEdit::toggledOperation (ops[bank::opsTone]); break;
@@ -277,6 +330,7 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
         return;
     }
 
+    beginAction ("tone offset drag");
     valDragging = true;
     startValueDrag (event, step, bank.valData[sample][at (step)]);
 }
@@ -295,13 +349,27 @@ void TrackerGrid::ornamentViewPress (const juce::MouseEvent& event)
 
     if (event.mods.isCtrlDown())
     {
-        setLoopByCtrlClick (bank.ornamentLoopStart[o], bank.ornamentLoopEnd[o], ornamentLoopAnchor, cell);
-        repaint();
+        ctrlClickLoop (ornamentPair, bank.ornamentLoopStart[o], bank.ornamentLoopEnd[o], ornamentLoopAnchor, cell);
         return;
     }
 
+    beginAction ("ornament drag");
     ornDragging = true;
     startValueDrag (event, cell, bank.ornData[o][at (cell)]);
+}
+
+void TrackerGrid::ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step)
+{
+    // Both clicks of a pair are one step; the first keeps it open. A second click whose first
+    // was already recorded (another action came between) is a step of its own.
+    const auto continuesPair = anchor >= 0 && pendingLoopPair == pair && history().isOpen();
+
+    if (! continuesPair)
+        beginAction (pair == samplePair ? "sample loop" : "ornament loop");
+
+    pendingLoopPair = anchor < 0 ? pair : noPair;
+    setLoopByCtrlClick (loopStart, loopEnd, anchor, step);
+    repaint();
 }
 
 void TrackerGrid::setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept
@@ -430,6 +498,8 @@ void TrackerGrid::overlayPress (juce::Point<float> position)
 void TrackerGrid::runConfirmedAction()
 {
     auto& bank = processor.getBank();
+    beginAction (confirmAction == 1 || confirmAction == 3 ? "Reset" : "Reset All");
+
     switch (confirmAction)
     {
         case 1: bank.resetSample(); break;
@@ -438,6 +508,8 @@ void TrackerGrid::runConfirmedAction()
         case 4: bank.resetAllOrnaments(); break;
         default: break;
     }
+
+    history().commit();
 }
 
 void TrackerGrid::headerPress (juce::Point<float> position)
@@ -487,7 +559,11 @@ void TrackerGrid::runToolbarButton (int button)
         switch (button)
         {
             case 1:  samples ? clipboard::copySample (processor.getBank()) : clipboard::copyOrnament (processor.getBank()); break;
-            case 2:  samples ? clipboard::pasteSample (processor.getBank()) : clipboard::pasteOrnament (processor.getBank()); break;
+            case 2:
+                beginAction ("Paste");
+                samples ? clipboard::pasteSample (processor.getBank()) : clipboard::pasteOrnament (processor.getBank());
+                history().commit();
+                break;
             case 3:  confirmAction = samples ? 1 : 3; break;
             default: confirmAction = samples ? 2 : 4; break;
         }
@@ -519,6 +595,9 @@ void TrackerGrid::commitNameEdit()
 {
     auto& bank = processor.getBank();
 
+    if (nameEditTarget != 0)
+        beginAction (nameEditTarget == 1 ? "sample name" : "ornament name");
+
     if (nameEditTarget == 1)
         bank.sampleNames[at (bank.currentSampleSlot())] = nameEditor.getText();
     else if (nameEditTarget == 2)
@@ -528,7 +607,81 @@ void TrackerGrid::commitNameEdit()
             bank.ornamentNames[at (ornament)] = nameEditor.getText();
     }
 
+    if (nameEditTarget != 0)
+        history().commit();
+
     nameEditTarget = 0;
     nameEditor.setVisible (false);
     repaint();
+}
+
+//==============================================================================
+void TrackerGrid::beginAction (const juce::String& caption)
+{
+    pendingLoopPair = noPair;
+    history().begin (caption);
+}
+
+void TrackerGrid::endGestures() noexcept
+{
+    maskPainting = false;
+    barPainting = false;
+    valDragging = false;
+    ornDragging = false;
+    sampleLoopAnchor = -1;
+    ornamentLoopAnchor = -1;
+    pendingLoopPair = noPair;
+}
+
+void TrackerGrid::undo()
+{
+    // A drag that went on after the undo would edit a bank the history no longer follows.
+    endGestures();
+    history().undo();
+    repaint();
+}
+
+void TrackerGrid::redo()
+{
+    endGestures();
+    history().redo();
+    repaint();
+}
+
+bool TrackerGrid::keyPressed (const juce::KeyPress& key)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', ctrl, 0))
+    {
+        undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', ctrlShift, 0) || key == juce::KeyPress ('y', ctrl, 0))
+    {
+        redo();
+        return true;
+    }
+
+    return false;
+}
+
+juce::PopupMenu TrackerGrid::createHistoryMenu()
+{
+    // The menu shows what is recorded: a pending loop pair becomes a step of its own.
+    if (pendingLoopPair != noPair)
+    {
+        pendingLoopPair = noPair;
+        history().commit();
+    }
+
+    const auto& steps = history();
+    juce::PopupMenu menu;
+    menu.addItem (("Undo " + steps.undoCaption()).trimEnd(), steps.canUndo(), false,
+                  [safe = SafePointer<TrackerGrid> (this)] { if (safe != nullptr) safe->undo(); });
+    menu.addItem (("Redo " + steps.redoCaption()).trimEnd(), steps.canRedo(), false,
+                  [safe = SafePointer<TrackerGrid> (this)] { if (safe != nullptr) safe->redo(); });
+    return menu;
 }

@@ -7,12 +7,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class BrindleAudioProcessor;
+class EditHistory;
 
 // Step editor for the active sample (16 steps a page, four pages) or the active ornament
 // (all 64 steps), with a toolbar in its header band. Draws and edits the processor's bank in
-// place, on the message thread; it owns nothing but its view state.
+// place, on the message thread; it owns nothing but its view state. Every action is one step
+// of the processor's edit history: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, and a
+// right-click opens a menu with both.
 class TrackerGrid : public juce::Component,
                     private juce::Timer
 {
@@ -27,6 +31,16 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Undo or redo one step of the history, ending any gesture in progress.
+    void undo();
+    void redo();
+
+    // A right-click shows a menu of "Undo <action>" and "Redo <action>", greyed when there is
+    // none, through the launcher; tests replace it to play the user's part.
+    using MenuLauncher = std::function<void (const juce::PopupMenu&)>;
+    void setMenuLauncher (MenuLauncher launcher) { menuLauncher = std::move (launcher); }
 
     // Shows sample page p (clamped to 0..3), committing an open name edit first.
     void setPage (int p);
@@ -66,6 +80,14 @@ private:
     void beginNameEdit (int target, juce::Rectangle<float> area, const juce::String& name);
     void commitNameEdit();
 
+    // An action begins: a history step is opened with this caption (a pending loop pair is
+    // committed first). Gestures end it on release; single-shot actions right away.
+    void beginAction (const juce::String& caption);
+    void ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step);
+    void endGestures() noexcept;
+    juce::PopupMenu createHistoryMenu();
+    EditHistory& history() noexcept;
+
     bank::StepTable<bank::numSamples>& maskTable (int row) noexcept;
     static void setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept;
 
@@ -86,6 +108,7 @@ private:
     bool dragShift = false, dragCtrl = false, dragAlt = false;
     int sampleLoopAnchor = -1;
     int ornamentLoopAnchor = -1;
+    int pendingLoopPair = 0;   // 1 sample, 2 ornament: a first Ctrl-click whose step stays open
     int confirmAction = 0;
     int hoveredButton = -1;
     int pressedButton = -1;
@@ -94,6 +117,7 @@ private:
     std::array<juce::Rectangle<float>, 4> buttonAreas;
     int nameEditTarget = 0;
     juce::TextEditor nameEditor;
+    MenuLauncher menuLauncher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackerGrid)
 };

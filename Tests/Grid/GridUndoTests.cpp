@@ -1,0 +1,268 @@
+#include "GridTestHelpers.h"
+#include "Support/DataTestHelpers.h"
+#include "Support/ProcessorTestHelpers.h"
+
+#include "Data/EditHistory.h"
+#include "Data/InstrumentDocuments.h"
+
+#include <functional>
+
+using namespace gridTest;
+using datatest::BankSnapshot;
+
+namespace
+{
+const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress ctrlShiftZ ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+const juce::KeyPress ctrlY ('y', juce::ModifierKeys::commandModifier, 0);
+
+// The grid of GridFixture with its header laid out and the file chooser played by the test:
+// a load command waits for `choose`, as the real chooser waits for the user.
+class GridUndo : public GridFixture
+{
+protected:
+    GridUndo()
+    {
+        processor.getFileCommands().setChooserLauncher ([this] (const FileCommands::ChooserRequest&, FileCommands::Completion done) {
+            pendingChoice = std::move (done);
+        });
+        render();
+    }
+
+    void clickButton (int button)  { click (grid.getButtonArea (button).getCentre()); render(); }
+    void clickToggle()             { click (grid.getToggleArea().getCentre()); render(); }
+    void showSampleView()          { click ({ 12.0f, 40.0f }); }
+    void answerQuestionYes()       { click (geo.yesButton().getCentre()); }
+    juce::Point<float> barPoint (int column, float fromTop) const { return { columnCentre (column), GridGeometry::barTop + fromTop }; }
+    juce::Point<float> operationCell (int column, int operation) const
+    {
+        return { geo.columnLeft (column) + geo.columnWidth() * (static_cast<float> (operation) + 0.5f) / 3.0f, 35.0f };
+    }
+
+    static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+
+    void renameTo (juce::Rectangle<float> nameArea, const juce::String& name)
+    {
+        click (nameArea.getCentre());
+        deliverMessages();
+        grid.getNameEditor().insertTextAtCaret (name);
+        grid.getNameEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        deliverMessages();
+    }
+
+    // A load as the user makes it: the toolbar's file set, the button, a file in the chooser.
+    void loadThroughToolbar (int button, const juce::File& file)
+    {
+        clickToggle();
+        clickButton (button);
+        ASSERT_TRUE (pendingChoice != nullptr);
+        auto choice = std::move (pendingChoice);
+        pendingChoice = nullptr;
+        choice (file);
+        clickToggle();
+    }
+
+    EditHistory& history = processor.getEditHistory();
+    FileCommands::Completion pendingChoice;
+};
+
+struct UndoCase
+{
+    const char* caption;            // what the menu names
+    std::function<void()> perform;  // the user's action, through the grid
+    bool needsClipboard = false;
+};
+} // namespace
+
+TEST_F (GridUndo, EveryActionIsOneStepThatUndoesAndRedoesTheWholeBank)
+{
+    datatest::TemporaryFolder folder;
+    BrindleAudioProcessor source;
+    datatest::patterned (90).applyTo (source.getBank());
+    const auto sampleFile = folder.file ("lead.brsmp");
+    const auto bankFile = folder.file ("song.brall");
+    ASSERT_TRUE (sampleFile.replaceWithText (documents::sampleDocument (source.getBank(), 4)));
+    ASSERT_TRUE (bankFile.replaceWithText (documents::bankDocument (source.getBank())));
+
+    const UndoCase cases[] {
+        { "volume drag", [this] {
+              press (barPoint (2, 5.0f));
+              dragTo (barPoint (3, 20.0f));
+              dragTo (barPoint (5, 40.0f));
+              release (barPoint (5, 40.0f));
+          } },
+        { "volume drag", [this] { click ({ columnCentre (8), geo.loopStrip().getCentreY() }); } },   // a click on the loop strip
+        { "noise drag", [this] {
+              press (barPoint (1, 10.0f), alt);
+              dragTo (barPoint (6, 30.0f), alt);
+              release (barPoint (6, 30.0f));
+          } },
+        { "tone enable", [this] { click (maskDot (4, 0)); } },
+        { "envelope enable", [this] {
+              press (maskDot (0, 2));
+              dragTo (maskDot (7, 2));
+              dragTo (maskDot (15, 2));
+              release (maskDot (15, 2));
+          } },
+        { "volume operation", [this] { click (operationCell (6, 0)); } },
+        { "envelope operation", [this] { click (operationCell (9, 2)); } },
+        { "tone offset drag", [this] {
+              press (offsetCell (3));
+              dragTo (offsetCell (3).translated (0.0f, -25.0f));
+              dragTo (offsetCell (3).translated (0.0f, -60.0f), shift);
+              release (offsetCell (3));
+          } },
+        { "zero tone offset", [this] { doubleClick (offsetCell (11)); } },
+        { "sample loop", [this] {   // a pair spanning two pages
+              click (barPoint (3, 10.0f), ctrl);
+              grid.setPage (1);
+              click (barPoint (2, 10.0f), ctrl);
+              grid.setPage (0);
+          } },
+        { "ornament drag", [this] {
+              showOrnamentView();
+              press (cellCentre (20));
+              dragTo (cellCentre (20).translated (0.0f, 30.0f));
+              release (cellCentre (20));
+              showSampleView();
+          } },
+        { "zero ornament step", [this] { showOrnamentView(); doubleClick (cellCentre (41)); showSampleView(); } },
+        { "ornament loop", [this] {
+              showOrnamentView();
+              click (cellCentre (50), ctrl);
+              click (cellCentre (12), ctrl);   // left of the first: a one-step loop on it
+              showSampleView();
+          } },
+        { "sample name", [this] { renameTo (grid.getSampleNameArea(), "Snare"); } },
+        { "ornament name", [this] { renameTo (grid.getOrnamentNameArea(), "Trill"); } },
+        { "Reset", [this] { clickButton (3); answerQuestionYes(); } },
+        { "Reset All", [this] { clickButton (4); answerQuestionYes(); } },
+        { "Reset All", [this] { showOrnamentView(); clickButton (4); answerQuestionYes(); showSampleView(); } },
+        { "Paste", [this] {
+              bank.currentSample = 2;
+              clickButton (1);
+              bank.currentSample = 5;
+              clickButton (2);
+          }, true },
+        { "Load", [&] { loadThroughToolbar (2, sampleFile); } },
+        { "Load All", [&] { loadThroughToolbar (4, bankFile); } },
+    };
+
+    const auto clipboard = test_support::clipboardAvailable();
+    test_support::HostNotifications notifications (processor);
+    int seed = 60;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.caption);
+        if (c.needsClipboard && ! clipboard)
+        {
+            std::cout << "[ SKIPPED  ] the \"" << c.caption << "\" case: no X display for the system clipboard\n";
+            continue;
+        }
+
+        datatest::patterned (++seed).applyTo (bank);
+        bank.currentSample = 5;
+        bank.currentOrnament = 3;
+        const auto before = BankSnapshot::of (bank);
+        const auto steps = history.numUndoSteps();
+
+        c.perform();
+        const auto after = BankSnapshot::of (bank);
+        ASSERT_NE (after, before) << "the action changed nothing";
+        ASSERT_EQ (history.numUndoSteps(), steps + 1) << "one step per action";
+        EXPECT_EQ (history.undoCaption(), c.caption);
+
+        const auto heard = notifications.count;
+        EXPECT_TRUE (grid.keyPressed (ctrlZ));
+        EXPECT_EQ (BankSnapshot::of (bank), before) << before.firstDifference (BankSnapshot::of (bank));
+        EXPECT_EQ (history.redoCaption(), c.caption);
+
+        // The two redo keys take turns over the table.
+        EXPECT_TRUE (grid.keyPressed (seed % 2 == 0 ? ctrlShiftZ : ctrlY));
+        EXPECT_EQ (BankSnapshot::of (bank), after) << after.firstDifference (BankSnapshot::of (bank));
+        EXPECT_EQ (notifications.count, heard + 2) << "the host hears of each undo and redo";
+    }
+}
+
+TEST_F (GridUndo, RightClickMenuNamesTheStepsAndANewActionDropsTheRedo)
+{
+    juce::PopupMenu shown;
+    int menusShown = 0;
+    grid.setMenuLauncher ([&] (const juce::PopupMenu& menu) { shown = menu; ++menusShown; });
+
+    using Items = std::vector<std::pair<juce::String, bool>>;
+    const auto rightClick = [&] {
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        const auto where = barPoint (2, 5.0f);   // on a bar: a left click would paint it
+        grid.mouseDown (editorTest::mouseEvent (grid, where, mods));
+        grid.mouseUp (editorTest::mouseEvent (grid, where, mods));
+        Items items;
+        for (juce::PopupMenu::MenuItemIterator item (shown); item.next();)
+            items.emplace_back (item.getItem().text, item.getItem().isEnabled);
+        return items;
+    };
+    const auto choose = [&] (int index) {
+        juce::PopupMenu::MenuItemIterator item (shown);
+        for (int i = 0; i <= index; ++i)
+            item.next();
+        item.getItem().action();
+    };
+
+    const auto before = BankSnapshot::of (bank);
+    EXPECT_EQ (rightClick(), (Items { { "Undo", false }, { "Redo", false } }));
+    EXPECT_EQ (menusShown, 1);
+    EXPECT_EQ (BankSnapshot::of (bank), before) << "a right-click edits nothing";
+
+    click (barPoint (2, 5.0f));
+    const auto afterDrag = BankSnapshot::of (bank);
+    EXPECT_EQ (rightClick(), (Items { { "Undo volume drag", true }, { "Redo", false } }));
+
+    choose (0);
+    EXPECT_EQ (BankSnapshot::of (bank), before);
+    EXPECT_EQ (rightClick(), (Items { { "Undo", false }, { "Redo volume drag", true } }));
+
+    choose (1);
+    EXPECT_EQ (BankSnapshot::of (bank), afterDrag);
+    EXPECT_TRUE (grid.keyPressed (ctrlZ));
+
+    click (operationCell (4, 1));
+    EXPECT_EQ (rightClick(), (Items { { "Undo tone operation", true }, { "Redo", false } }));
+    const auto afterOperation = BankSnapshot::of (bank);
+    EXPECT_TRUE (grid.keyPressed (ctrlY));
+    EXPECT_EQ (BankSnapshot::of (bank), afterOperation) << "a new action dropped the redo step";
+
+    // A first Ctrl-click waits for its second; the menu shows it as a step of its own.
+    click (barPoint (9, 5.0f), ctrl);
+    EXPECT_EQ (rightClick(), (Items { { "Undo sample loop", true }, { "Redo", false } }));
+    EXPECT_EQ (menusShown, 5);
+}
+
+TEST (GridUndoWindow, TheHistoryOutlivesTheWindow)
+{
+    editorTest::OpenEditor window;
+    auto& bank = window.processor->getBank();
+    const auto before = BankSnapshot::of (bank);
+
+    const auto drag = [&window] {
+        auto& grid = window.get<TrackerGrid> ("trackerGrid");
+        const GridGeometry geo (static_cast<float> (grid.getWidth()), static_cast<float> (grid.getHeight()));
+        const juce::Point<float> start { geo.columnLeft (3) + 4.0f, GridGeometry::barTop + 5.0f };
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        grid.mouseDown (editorTest::mouseEvent (grid, start, mods));
+        grid.mouseDrag (editorTest::mouseEvent (grid, start.translated (geo.columnWidth(), 20.0f), mods));
+        grid.mouseUp (editorTest::mouseEvent (grid, start.translated (geo.columnWidth(), 20.0f), mods));
+    };
+
+    drag();
+    const auto after = BankSnapshot::of (bank);
+    ASSERT_NE (after, before);
+
+    window.reopen();
+    auto& grid = window.get<TrackerGrid> ("trackerGrid");
+    EXPECT_TRUE (grid.keyPressed (ctrlZ));
+    EXPECT_EQ (BankSnapshot::of (bank), before);
+
+    window.close();
+    EXPECT_EQ (window.processor->getEditHistory().redoCaption(), "volume drag");
+}
