@@ -43,6 +43,8 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
     std::mt19937 random (20261212);
     BrindleAudioProcessor processor;
     auto& bank = processor.getBank();
+    auto& history = processor.getEditHistory();
+    int undone = 0, redone = 0;
 
     for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 48000.0, 1 },
                                             std::pair { 96000.0, 333 }, std::pair { 22050.0, 4096 } })
@@ -62,9 +64,21 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             engine_test::setParameter (processor, paramId::envShape, static_cast<float> (block % 5));
             engine_test::setParameter (processor, paramId::cmdSpeed, static_cast<float> (block % 3));
             engine_test::setParameter (processor, paramId::cmdSteps, 17.0f);
-            bank.envData[0][static_cast<std::size_t> (block % 64)] = block % 16;
-            bank.ornData[static_cast<std::size_t> (block % 17)][3] = block % 25 - 12;
-            bank.opsData[0][static_cast<std::size_t> (block % 64)][bank::opsEnv] = block % 2;
+
+            // Editor edits recorded as history steps, and undone and redone, as the window does:
+            // two steps, undo both, redo both.
+            if (block % 4 < 2)
+            {
+                history.begin ("volume drag");
+                bank.envData[0][static_cast<std::size_t> (block % 64)] = block % 16;
+                bank.ornData[static_cast<std::size_t> (block % 17)][3] = block % 25 - 12;
+                bank.opsData[0][static_cast<std::size_t> (block % 64)][bank::opsEnv] = (block / 4) % 2;
+                history.commit();
+            }
+            if (block % 4 == 1 || block % 4 == 2)
+                undone += history.undo() ? 1 : 0;
+            if (block % 4 == 3)
+                redone += (history.redo() ? 1 : 0) + (history.redo() ? 1 : 0);
 
             audio_thread_guard::Scope guard;
             processor.processBlock (buffer, midi);
@@ -73,4 +87,7 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             ASSERT_EQ (counts.locks, 0) << "block " << block << " at " << rate << " Hz";
         }
     }
+
+    EXPECT_EQ (undone, 400) << "every undo between blocks found its step";
+    EXPECT_EQ (redone, 400);
 }
