@@ -11,7 +11,7 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
-      parameters (*this, nullptr, "Parameters", createBrindleParameterLayout (integerStepsFor (wrapperType)))
+      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout (integerStepsFor (wrapperType)))
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
     for (const auto& spec : parameterTable)
