@@ -130,7 +130,10 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         else
         {
             sequencer.endRun (run);
-            value = sequencer.renderWithNewRegisters (input);
+            // A copy for the call out of line: `input` itself never leaves this loop, so it
+            // stays in registers on the per-sample path.
+            const auto registerPassInput = input;
+            value = sequencer.renderWithNewRegisters (registerPassInput);
             run = sequencer.beginRun();
         }
 
