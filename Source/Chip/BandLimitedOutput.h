@@ -30,6 +30,13 @@ public:
     // The level after every step so far (what the sampled output would play).
     float level() const noexcept { return current; }
 
+    // At level 0 with no step still to be heard.
+    bool isSilent() const noexcept
+    {
+        return current == 0.0f
+            && std::all_of (pending.begin() + position, pending.begin() + position + taps, [] (float v) { return v == 0.0f; });
+    }
+
     // The level becomes `newLevel` at `time` (0 .. 1) through the interval that the next
     // output sample closes: 0 at its start, 1 at the sample itself.
     void stepTo (float newLevel, double time) noexcept

@@ -107,8 +107,10 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int sampleIndex = 0, ornamentIndex = 0;
 
-    // The chip's generators, held in this loop while the registers stay the same.
+    // The chip's generators, held in this loop while the registers stay the same; the
+    // band-limited output or a crossfade to or from it takes the sequencer's own path.
     auto run = sequencer.beginRun();
+    auto sampledOutput = sequencer.outputIsSampled();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -129,15 +131,21 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                      trigger, sampleIndex, ornamentIndex, sampleRateHz };
 
         float value;
-        if (sequencer.continuesRun (input))
+        if (! sequencer.continuesRun (input))
+        {
+            sequencer.endRun (run);
+            value = sequencer.renderWithNewRegisters (input);
+            run = sequencer.beginRun();
+            sampledOutput = sequencer.outputIsSampled();
+        }
+        else if (sampledOutput)
         {
             value = run.next (input.gate);
         }
         else
         {
-            sequencer.endRun (run);
-            value = sequencer.renderWithNewRegisters (input);
-            run = sequencer.beginRun();
+            value = sequencer.nextInRun (run, input.gate);
+            sampledOutput = sequencer.outputIsSampled();
         }
 
         if (left != nullptr)  left[i] = value;

@@ -1,5 +1,7 @@
 #include "PlainParameters.h"
 
+#include "Processor/ParameterTable.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -8,24 +10,16 @@ namespace plainParameters
 {
 namespace
 {
-constexpr std::array<Range, 16> ranges { {
-    { "sample", 1, 16 },
-    { "ornament", 0, 16 },
-    { "perfectTune", 0, 1 },
-    { "envShape", 0, 4 },
-    { "envMode", 0, 1 },
-    { "manualEnvVal", 0, 65535 },
-    { "ratioIdx", 0, 7 },
-    { "cmdType", 0, 8 },
-    { "cmdSpeed", 0, 15 },
-    { "cmdSteps", 0, 255 },
-    { "gateOn", 0, 15 },
-    { "gateOff", 0, 15 },
-    { "smpStartStep", 0, 63 },
-    { "ornStartStep", 0, 63 },
-    { "patternNoise", 0, 31 },
-    { "noteVol", 0, 15 },
-} };
+// The plug-in's own table: a parameter it gains is settable here without another list.
+constexpr std::array<Range, numParameters> rangesFromTable() noexcept
+{
+    std::array<Range, numParameters> ranges {};
+    for (std::size_t i = 0; i < numParameters; ++i)
+        ranges[i] = { parameterTable[i].id, parameterTable[i].minimum, parameterTable[i].maximum };
+    return ranges;
+}
+
+constexpr auto ranges = rangesFromTable();
 
 // JUCE's VST3 wrapper turns a string ID into the 31-bit hash of the string.
 juce::String vst3ParameterNumber (const juce::String& id)
