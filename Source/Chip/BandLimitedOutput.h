@@ -49,14 +49,8 @@ public:
         const auto place = std::min (std::max ((1.0 - time) * BandLimitedSteps::phases, 0.0),
                                      static_cast<double> (BandLimitedSteps::phases));
         const auto phase = std::min (static_cast<int> (place), BandLimitedSteps::phases - 1);
-        const auto fraction = static_cast<float> (place - phase);
-        const auto& remainder = steps.remainder (phase);
-        const auto& slope = steps.slope (phase);
-        const auto slopeDelta = delta * fraction;
-        auto* target = pending.data() + position;
-
-        for (int k = 0; k < taps; ++k)
-            target[k] += delta * remainder[static_cast<std::size_t> (k)] + slopeDelta * slope[static_cast<std::size_t> (k)];
+        addStep (pending.data() + position, steps.remainder (phase).data(), steps.slope (phase).data(), delta,
+                 delta * static_cast<float> (place - phase));
     }
 
     // The next output sample, once its interval's steps are in.
@@ -75,6 +69,14 @@ public:
     }
 
 private:
+    // Restrict-qualified so that the loop runs on whole vectors without checking for overlap.
+    static void addStep (float* __restrict target, const float* __restrict remainder, const float* __restrict slope,
+                         float delta, float slopeDelta) noexcept
+    {
+        for (int k = 0; k < taps; ++k)
+            target[k] += delta * remainder[k] + slopeDelta * slope[k];
+    }
+
     BandLimitedSteps steps;
     std::array<float, 2 * taps> pending {};
     int position = 0;

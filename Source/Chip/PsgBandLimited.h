@@ -14,7 +14,7 @@ namespace psg
 // A generator with more transitions than this in one output sample (a tone period below
 // about 1/14 at 48 kHz, or output rates far below 22050 Hz) takes them at once at the end of
 // the sample, as the sampled output does: this bounds the work per sample.
-constexpr std::int64_t maxTransitionsPerSample = 64;
+constexpr std::int64_t maxTransitionsPerSample = 64;   // also the bits of the noise's change mask
 
 // The transitions of one generator within the current output sample.
 struct Transitions
@@ -79,6 +79,38 @@ inline void stepEnvelopeOnce (GeneratorState& state, bool sawtooth) noexcept
     state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
 }
 
+// The common case of a sample in which only the noise changes what is heard: its clocks are run
+// first and only the changes of its output bit are visited, so that the random bit costs no
+// mispredicted branch per clock.
+inline void placeNoiseTransitions (GeneratorState& state, const SampleSettings& settings, double gate,
+                                   const Transitions& noise, BandLimitedOutput& output) noexcept
+{
+    const auto previous = state.noiseOutput;
+    state.noiseOutput = 0;
+    const auto low = outputLevel (state, settings, gate);
+    state.noiseOutput = 1;
+    const auto high = outputLevel (state, settings, gate);
+
+    // Bit j: the output after clock j; a change is a bit that differs from the one before.
+    auto value = state.noiseShiftRegister;
+    std::uint64_t bits = 0;
+    for (std::int64_t j = 0; j < noise.count; ++j)
+    {
+        value = clockUnmasked (value);
+        bits |= static_cast<std::uint64_t> ((value >> 16) & 1u) << j;
+    }
+    state.noiseShiftRegister = value & noiseRegisterMask;
+    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
+
+    const auto taken = noise.count == 64 ? ~std::uint64_t {} : (std::uint64_t { 1 } << noise.count) - 1;
+    for (auto changes = (bits ^ ((bits << 1) | static_cast<std::uint64_t> (previous))) & taken; changes != 0;
+         changes &= changes - 1)
+    {
+        const auto j = __builtin_ctzll (changes);
+        output.stepTo ((bits >> j) & 1u ? high : low, noise.timeOf (j));
+    }
+}
+
 // Advances the generators by one output sample, feeding every change of level to `output`,
 // and returns the band-limited output sample.
 inline float renderSampleBandLimited (GeneratorState& state, const SampleSettings& settings, double gate,
@@ -91,8 +123,12 @@ inline float renderSampleBandLimited (GeneratorState& state, const SampleSetting
     const auto noise = countTransitions (state.noiseCounter, settings.noiseIncrement, settings.noiseBypass == 0);
     const auto envelope = countTransitions (state.envelopeCounter, settings.envelopeIncrement, settings.envelopeDrives);
 
+    if (tone.count == 0 && envelope.count == 0 && noise.count > 0)
+        placeNoiseTransitions (state, settings, gate, noise, output);
+
     std::int64_t toneTaken = 0, noiseTaken = 0, envelopeTaken = 0;
-    auto toneTime = tone.timeOf (0), noiseTime = noise.timeOf (0), envelopeTime = envelope.timeOf (0);
+    auto toneTime = tone.timeOf (0), envelopeTime = envelope.timeOf (0);
+    auto noiseTime = tone.count == 0 && envelope.count == 0 ? 2.0 : noise.timeOf (0);
 
     // Merges the three runs of transitions in time order; a time of 2 means none is left.
     for (;;)
