@@ -131,20 +131,23 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                      trigger, sampleIndex, ornamentIndex, sampleRateHz };
 
         float value;
-        if (! sequencer.continuesRun (input))
+        if (sequencer.continuesRun (input))
+        {
+            if (sampledOutput)
+            {
+                value = run.next (input.gate);
+            }
+            else
+            {
+                value = sequencer.nextInRun (run, input.gate);
+                sampledOutput = sequencer.outputIsSampled();
+            }
+        }
+        else
         {
             sequencer.endRun (run);
             value = sequencer.renderWithNewRegisters (input);
             run = sequencer.beginRun();
-            sampledOutput = sequencer.outputIsSampled();
-        }
-        else if (sampledOutput)
-        {
-            value = run.next (input.gate);
-        }
-        else
-        {
-            value = sequencer.nextInRun (run, input.gate);
             sampledOutput = sequencer.outputIsSampled();
         }
 
