@@ -3,6 +3,7 @@
 #include "BandLimitedOutput.h"
 #include "PsgGenerators.h"
 
+#include <array>
 #include <cstdint>
 
 // The chip's work for one output sample with every transition of the tone, noise and
@@ -130,33 +131,51 @@ inline float renderSampleBandLimited (GeneratorState& state, const SampleSetting
     auto toneTime = tone.timeOf (0), envelopeTime = envelope.timeOf (0);
     auto noiseTime = tone.count == 0 && envelope.count == 0 ? 2.0 : noise.timeOf (0);
 
-    // Merges the three runs of transitions in time order; a time of 2 means none is left.
+    // Merges the three runs of transitions in time order (a time of 2 means none is left) and
+    // notes the level after each; only the changes are placed afterwards, so that a transition
+    // that changes nothing (a noise bit while the level is 0, say) costs no mispredicted branch.
+    constexpr auto most = static_cast<std::size_t> (3 * maxTransitionsPerSample);
+    std::array<double, most> times;
+    std::array<float, most> levels;
+    std::size_t taken = 0;
+
     for (;;)
     {
-        double time;
         if (toneTime <= noiseTime && toneTime <= envelopeTime)
         {
             if (toneTime > 1.5)
                 break;
-            time = toneTime;
+            times[taken] = toneTime;
             state.toneOutput = 1 - state.toneOutput;
             toneTime = tone.timeOf (++toneTaken);
         }
         else if (noiseTime <= envelopeTime)
         {
-            time = noiseTime;
+            times[taken] = noiseTime;
             clockNoiseOnce (state);
             noiseTime = noise.timeOf (++noiseTaken);
         }
         else
         {
-            time = envelopeTime;
+            times[taken] = envelopeTime;
             stepEnvelopeOnce (state, settings.sawtooth);
             envelopeTime = envelope.timeOf (++envelopeTaken);
         }
 
-        output.stepTo (outputLevel (state, settings, gate), time);
+        levels[taken++] = outputLevel (state, settings, gate);
     }
+
+    std::array<std::uint8_t, most> changed;
+    std::size_t changes = 0;
+    auto previous = output.level();
+    for (std::size_t i = 0; i < taken; ++i)
+    {
+        changed[changes] = static_cast<std::uint8_t> (i);
+        changes += levels[i] != previous ? 1u : 0u;
+        previous = levels[i];
+    }
+    for (std::size_t c = 0; c < changes; ++c)
+        output.stepTo (levels[changed[c]], times[changed[c]]);
 
     if (tone.atOnce || noise.atOnce || envelope.atOnce)
     {
