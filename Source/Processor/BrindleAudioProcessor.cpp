@@ -101,8 +101,10 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int sampleIndex = 0, ornamentIndex = 0;
 
-    // The chip's generators, held in this loop while the registers stay the same.
+    // The chip's generators, held in this loop while the registers stay the same; the
+    // band-limited output or a crossfade to or from it takes the sequencer's own path.
     auto run = sequencer.beginRun();
+    auto sampledOutput = sequencer.outputIsSampled();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -125,7 +127,15 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         float value;
         if (sequencer.continuesRun (input))
         {
-            value = run.next (input.gate);
+            if (sampledOutput)
+            {
+                value = run.next (input.gate);
+            }
+            else
+            {
+                value = sequencer.nextInRun (run, input.gate);
+                sampledOutput = sequencer.outputIsSampled();
+            }
         }
         else
         {
@@ -135,6 +145,7 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             const auto registerPassInput = input;
             value = sequencer.renderWithNewRegisters (registerPassInput);
             run = sequencer.beginRun();
+            sampledOutput = sequencer.outputIsSampled();
         }
 
         if (left != nullptr)  left[i] = value;
