@@ -119,7 +119,7 @@ TEST (PluginState, StateWithoutTheBandLimitedSwitchLoadsWithItOff)
 
     BrindleAudioProcessor target;
     setParameter (target, paramId::bandLimited, 1.0f);
-    ASSERT_TRUE (pluginState::restore (target, oldState.getData(), static_cast<int> (oldState.getSize())));
+    ASSERT_TRUE (pluginState::restore (target.getValueTreeState(), target.getBank(), oldState.getData(), static_cast<int> (oldState.getSize())));
 
     EXPECT_EQ (parameterValue (target, paramId::bandLimited), 0.0f);
     EXPECT_EQ (target.getValueTreeState().getParameter (paramId::bandLimited)->getValue(), 0.0f);
