@@ -83,6 +83,28 @@ void BM_HeavyInstrumentToneDown (benchmark::State& state)
     renderHeldNote (state, [] (BrindleAudioProcessor& p) { makeHeavy (p, 1); });
 }
 
+// The heavy instrument with Band-Limited Output: every transition of the noise (about 4.6 per
+// output sample at period 0) becomes a band-limited step.
+void BM_HeavyInstrumentBandLimited (benchmark::State& state)
+{
+    renderHeldNote (state, [] (BrindleAudioProcessor& p) {
+        makeHeavy (p, 1);
+        setParameter (p, paramId::bandLimited, 1);
+    });
+}
+
+// The same with the envelope driving the output at period 1: its level changes about 2.3
+// times per sample on top of the noise's.
+void BM_HeavyInstrumentBandLimitedEnvelope (benchmark::State& state)
+{
+    renderHeldNote (state, [] (BrindleAudioProcessor& p) {
+        makeHeavy (p, 1);
+        for (std::size_t n = 0; n < bank::numSteps; ++n)
+            p.getBank().maskEData[0][n] = 1;
+        setParameter (p, paramId::bandLimited, 1);
+    });
+}
+
 void BM_HeavyInstrumentGate (benchmark::State& state)
 {
     renderHeldNote (state, [] (BrindleAudioProcessor& p) { makeHeavy (p, 6); });
@@ -114,6 +136,8 @@ void BM_NoteChangingEveryBlock (benchmark::State& state)
 BENCHMARK (BM_DefaultInstrument);
 BENCHMARK (BM_HeavyInstrumentToneDown);
 BENCHMARK (BM_HeavyInstrumentGate);
+BENCHMARK (BM_HeavyInstrumentBandLimited);
+BENCHMARK (BM_HeavyInstrumentBandLimitedEnvelope);
 BENCHMARK (BM_NoteChangingEveryBlock);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz tree (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# Builds the fuzz target in the clang sanitizer tree (scripts/asan-tree.cmake: libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer; the tree test.sh --all also runs the unit tests in) and
 # runs the document and state fuzzer for a bounded time. Exits non-zero on a crash, a
 # sanitizer report, or a refused input that changed the bank.
 #   scripts/fuzz.sh [seconds]        default 60; BRINDLE_FUZZ_BUILD overrides the tree,
@@ -7,7 +8,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BRINDLE_FUZZ_BUILD:-$root/build-fuzz}"
+build="${BRINDLE_FUZZ_BUILD:-$root/build-asan}"
 seconds="${1:-60}"
 
 if ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/ 2>/dev/null | grep -q 'libclang_rt.fuzzer-x86_64'; then
@@ -15,15 +16,7 @@ if ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/ 2>/dev/null | grep -q 'libclang_
     exit 1
 fi
 
-cmake -S "$root" -B "$build" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=/usr/bin/clang \
-    -DCMAKE_CXX_COMPILER=/usr/bin/clang++ \
-    -DBRINDLE_SANITIZERS=fuzzer-no-link,address,undefined \
-    -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF \
-    -DBRINDLE_BUILD_TESTS=OFF \
-    -DBRINDLE_WERROR=OFF \
-    -DCMAKE_PROJECT_Brindle_INCLUDE="$root/Tests/Fuzz/FuzzHook.cmake" >/dev/null
+cmake -C "$root/scripts/asan-tree.cmake" -S "$root" -B "$build" >/dev/null
 
 cmake --build "$build" -j2 --target BrindleFuzz
 

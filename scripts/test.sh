@@ -48,29 +48,33 @@ if ! $all; then
 fi
 
 # Sanitizer trees build the plug-in library and the unit tests only (no extra formats).
-sanitizer_tree() {
-    local name="$1" sanitizers="$2" tests="$3"
-    section "$name build"
-    cmake -S "$root" -B "$root/build-$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF -DBRINDLE_SANITIZERS="$sanitizers"
-    local targets
-    read -r -a targets <<< "$tests"
-    cmake --build "$root/build-$name" -j "$jobs" --target "${targets[@]}"
-    section "$name tests"
-    for test in "${targets[@]}"; do
-        (cd "$root/build-$name" && run_with_display "./$test")
+run_tests_in() {
+    local tree="$1"; shift
+    for test in "$@"; do
+        (cd "$tree" && run_with_display "./$test")
     done
 }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-sanitizer_tree asan "address,undefined" "EngineTests ProcessorTests DataTests GridTests EditorTests"
+asan_tests=(EngineTests ProcessorTests DataTests GridTests EditorTests)
+section "asan build (clang, AddressSanitizer + UndefinedBehaviorSanitizer; also the fuzz target)"
+cmake -C "$root/scripts/asan-tree.cmake" -S "$root" -B "$root/build-asan"
+cmake --build "$root/build-asan" -j "$jobs" --target "${asan_tests[@]}" BrindleFuzz
+section "asan tests"
+run_tests_in "$root/build-asan" "${asan_tests[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
-sanitizer_tree tsan "thread" "EngineTests ProcessorTests"
+tsan_tests=(EngineTests ProcessorTests)
+section "tsan build (ThreadSanitizer)"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF -DBRINDLE_SANITIZERS=thread
+cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_tests[@]}"
+section "tsan tests"
+run_tests_in "$root/build-tsan" "${tsan_tests[@]}"
 
-section "Fuzzing the document readers and the state"
-bash "$root/scripts/fuzz.sh"
+section "Fuzzing the document readers and the state (in the asan tree)"
+BRINDLE_FUZZ_BUILD="$root/build-asan" bash "$root/scripts/fuzz.sh"
 
 section "All tests passed"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PsgBandLimited.h"
 #include "PsgGenerators.h"
 #include "PsgRegisters.h"
 
@@ -32,6 +33,16 @@ public:
     void setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept;
     float renderNext (double gate) noexcept { return psg::renderSample (state, settings, gate); }
 
+    // One output sample on the registers last taken, band-limited into `output`; the
+    // generators move exactly as renderNext moves them.
+    float renderNextBandLimited (double gate, psg::BandLimitedOutput& output) noexcept
+    {
+        return psg::renderSampleBandLimited (state, settings, gate, output);
+    }
+
+    // The output level of the generators as they stand, on the registers last taken.
+    float level (double gate) const noexcept { return psg::outputLevel (state, settings, gate); }
+
     // Generator state, readable for tests and displays.
     using State = psg::GeneratorState;
 
@@ -42,6 +53,11 @@ public:
     {
     public:
         float next (double gate) noexcept { return psg::renderSample (state, settings, gate); }
+
+        float nextBandLimited (double gate, psg::BandLimitedOutput& output) noexcept
+        {
+            return psg::renderSampleBandLimited (state, settings, gate, output);
+        }
 
     private:
         friend class PsgChip;

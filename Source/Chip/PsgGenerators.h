@@ -137,13 +137,9 @@ inline void advanceEnvelope (GeneratorState& state, double increment, bool sawto
     state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
 }
 
-// Advances the generators by one output sample and returns the output, 0 .. 0.25.
-inline float renderSample (GeneratorState& state, const SampleSettings& settings, double gate) noexcept
+// The channel's output for the generators as they are, 0 .. 0.25.
+inline float outputLevel (const GeneratorState& state, const SampleSettings& settings, double gate) noexcept
 {
-    advanceTone (state, settings.toneIncrement);
-    advanceNoise (state, settings.noiseIncrement);
-    advanceEnvelope (state, settings.envelopeIncrement, settings.sawtooth);
-
     auto index = settings.fixedIndex;
     if (settings.envelopeDrives)
         index = settings.soundOn == 1.0 ? state.envelopeLevel / 2 : tableIndex (state.envelopeLevel * settings.soundOn);
@@ -155,5 +151,14 @@ inline float renderSample (GeneratorState& state, const SampleSettings& settings
     index &= -audible;
 
     return static_cast<float> (volumeTable[static_cast<std::size_t> (index)] * gate * outputGain);
+}
+
+// Advances the generators by one output sample and returns the output, 0 .. 0.25.
+inline float renderSample (GeneratorState& state, const SampleSettings& settings, double gate) noexcept
+{
+    advanceTone (state, settings.toneIncrement);
+    advanceNoise (state, settings.noiseIncrement);
+    advanceEnvelope (state, settings.envelopeIncrement, settings.sawtooth);
+    return outputLevel (state, settings, gate);
 }
 } // namespace psg

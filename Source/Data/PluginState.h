@@ -18,7 +18,8 @@
 namespace pluginState
 {
 inline constexpr const char* stateTag = "BrindleState";
-inline constexpr const char* bankTag = "Bank";   // the parameter tree's tag is its own type, "Parameters"
+inline constexpr const char* bankTag = "Bank";
+inline constexpr const char* parametersTag = "Parameters";   // the parameter tree's type, hence its tag
 
 // Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
 // and refuses anything larger. The writer's element is bounded because every part is:

@@ -137,6 +137,11 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     commandBox.addItemList (paramText::commands(), 1);
     commandBox.setSelectedId (1, juce::dontSendNotification);
 
+    lowerPanel.addAndMakeVisible (bandLimitedButton);
+    bandLimitedButton.setClickingTogglesState (true);
+    bandLimitedButton.setButtonText ("Band-Limited");
+    bandLimitedButton.setToggleState (false, juce::dontSendNotification);
+
     const auto addCommandKnob = [this] (SensitiveSlider& knob, juce::Label& label, const juce::String& caption,
                                         Param parameter) {
         lowerPanel.addChildComponent (knob);
@@ -199,6 +204,7 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     bind (volumeAttachment, volumeKnob, paramId::noteVol);
     bind (perfectPitchAttachment, perfectPitchButton, paramId::perfectTune);
     bind (manualAttachment, manualButton, paramId::envMode);
+    bind (bandLimitedAttachment, bandLimitedButton, paramId::bandLimited);
     bind (commandAttachment, commandBox, paramId::cmdType);
 
     installValueTexts();
@@ -304,6 +310,7 @@ void BrindleAudioProcessorEditor::nameComponents()
         { &manualButton, "manualButton" }, { &envShapeKnob, "envShapeKnob" }, { &ratioKnob, "ratioKnob" },
         { &envShapeLabel, "envShapeLabel" }, { &ratioLabel, "ratioLabel" }, { &valueLabel, "valueLabel" },
         { &valueBox, "valueBox" }, { &commandLabel, "commandLabel" }, { &commandBox, "commandBox" },
+        { &bandLimitedButton, "bandLimitedButton" },
         { &speedKnob, "speedKnob" }, { &stepsKnob, "stepsKnob" }, { &soundOnKnob, "soundOnKnob" },
         { &soundOffKnob, "soundOffKnob" }, { &speedLabel, "speedLabel" }, { &stepsLabel, "stepsLabel" },
         { &soundOnLabel, "soundOnLabel" }, { &soundOffLabel, "soundOffLabel" },
@@ -502,6 +509,7 @@ void BrindleAudioProcessorEditor::layoutLowerPanel()
 
     place (commandLabel, centres[3], { -75, 12, 150, 14 });
     place (commandBox, centres[3], { -70, 28, 140, 22 });
+    place (bandLimitedButton, centres[3], { -50, 70, 100, 20 });
 
     for (int i = 0; i < visibleCommandControls.size(); ++i)
     {

@@ -100,6 +100,10 @@ private:
     juce::Label commandLabel;
     juce::ComboBox commandBox;
 
+    // Band-Limited Output: under the command box, whose column is free below it in every
+    // layout, on the row of the Manual button.
+    juce::TextButton bandLimitedButton;
+
     SensitiveSlider speedKnob;
     SensitiveSlider stepsKnob;
     SensitiveSlider soundOnKnob;
@@ -134,6 +138,7 @@ private:
     std::unique_ptr<SliderAttachment> volumeAttachment;
     std::unique_ptr<ButtonAttachment> perfectPitchAttachment;
     std::unique_ptr<ButtonAttachment> manualAttachment;
+    std::unique_ptr<ButtonAttachment> bandLimitedAttachment;
     std::unique_ptr<ComboBoxAttachment> commandAttachment;
 
     juce::ResizableCornerComponent cornerResizer;

@@ -104,7 +104,7 @@ void TrackerGrid::paint (juce::Graphics& g)
     buttonAreas = areas.buttons;
 }
 
-void TrackerGrid::pollAltAndPlayStep()
+void TrackerGrid::pollChanges()
 {
     // Polled rather than listened to: Alt alone sends no mouse event, the play step is
     // published by the audio thread, and a state restore may come on any thread.

@@ -61,11 +61,12 @@ public:
     juce::Rectangle<float> getButtonArea (int button) const noexcept;   // button 1..4
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
-    // What the 33 ms timer does: repaints when Alt or the play step changed since the last poll.
-    void pollAltAndPlayStep();
+    // What the 33 ms timer does: repaints when Alt, the play step or the bank's change count
+    // moved since the last poll.
+    void pollChanges();
 
 private:
-    void timerCallback() override { pollAltAndPlayStep(); }
+    void timerCallback() override { pollChanges(); }
 
     GridGeometry geometry() const noexcept;
     void overlayPress (juce::Point<float> position);

@@ -11,7 +11,7 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
-      parameters (*this, nullptr, "Parameters", createBrindleParameterLayout (integerStepsFor (wrapperType)))
+      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout (integerStepsFor (wrapperType)))
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
     for (const auto& spec : parameterTable)
@@ -101,8 +101,10 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int sampleIndex = 0, ornamentIndex = 0;
 
-    // The chip's generators, held in this loop while the registers stay the same.
+    // The chip's generators, held in this loop while the registers stay the same; the
+    // band-limited output or a crossfade to or from it takes the sequencer's own path.
     auto run = sequencer.beginRun();
+    auto sampledOutput = sequencer.outputIsSampled();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -125,13 +127,25 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         float value;
         if (sequencer.continuesRun (input))
         {
-            value = run.next (input.gate);
+            if (sampledOutput)
+            {
+                value = run.next (input.gate);
+            }
+            else
+            {
+                value = sequencer.nextInRun (run, input.gate);
+                sampledOutput = sequencer.outputIsSampled();
+            }
         }
         else
         {
             sequencer.endRun (run);
-            value = sequencer.renderWithNewRegisters (input);
+            // A copy for the call out of line: `input` itself never leaves this loop, so it
+            // stays in registers on the per-sample path.
+            const auto registerPassInput = input;
+            value = sequencer.renderWithNewRegisters (registerPassInput);
             run = sequencer.beginRun();
+            sampledOutput = sequencer.outputIsSampled();
         }
 
         if (left != nullptr)  left[i] = value;

@@ -63,6 +63,7 @@ void InstrumentSequencer::reset() noexcept
 {
     state = State {};
     chip.reset();
+    outputMode.reset();
     registersValid = false;
     tickRateFor = -1.0;
 }
@@ -128,7 +129,13 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& 
 float InstrumentSequencer::renderSample (const SequencerInput& input) noexcept
 {
     if (continuesRun (input))
-        return chip.renderNext (input.gate);
+    {
+        if (outputMode.sampledOnly())
+            return chip.renderNext (input.gate);
+
+        const auto bandLimited = chip.renderNextBandLimited (input.gate, outputMode.output());
+        return outputMode.mix (outputMode.output().level(), bandLimited);
+    }
 
     return renderWithNewRegisters (input);
 }
@@ -165,6 +172,7 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
 
     carryOver (periods, controls.command);
 
+    const bool wasSilent = state.lastGate <= 0.0;   // the sample before played 0
     const bool fullStart = trigger || (gate > 0.0 && state.lastGate <= 0.0);
     const bool pitchStart = gate > 0.0 && state.lastGate > 0.0 && frequency != state.lastFrequency;
 
@@ -200,7 +208,14 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
     lastStep = rawStep;
     registersValid = ! ticked;
 
-    return chip.render (registers, gate, sampleRateHz);
+    chip.setRegisters (registers, sampleRateHz);
+    outputMode.follow (parameters[Param::bandLimited] >= 0.5, sampleRateHz, chip.level (gate), wasSilent);
+
+    if (outputMode.sampledOnly())
+        return chip.renderNext (gate);
+
+    const auto bandLimited = chip.renderNextBandLimited (gate, outputMode.output());
+    return outputMode.mix (outputMode.output().level(), bandLimited);
 }
 
 void InstrumentSequencer::carryOver (const BasePeriods& periods, Command command) noexcept

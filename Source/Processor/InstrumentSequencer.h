@@ -3,6 +3,7 @@
 #include "Chip/PsgChip.h"
 #include "Data/BankTables.h"
 #include "EngineParameters.h"
+#include "OutputModeSwitch.h"
 #include "Tuning.h"
 
 #include <array>
@@ -66,6 +67,18 @@ public:
     void endRun (const PsgChip::Run& run) noexcept { chip.endRun (run); }
     float renderWithNewRegisters (const SequencerInput& input) noexcept;
 
+    // While this holds (Band-Limited Output off and no crossfade under way) a sample of the
+    // run is run.next (gate); otherwise it is nextInRun.
+    bool outputIsSampled() const noexcept { return outputMode.sampledOnly(); }
+    float nextInRun (PsgChip::Run& run, double gate) noexcept
+    {
+        const auto bandLimited = run.nextBandLimited (gate, outputMode.output());
+        return outputMode.mix (outputMode.output().level(), bandLimited);
+    }
+
+    // Samples a switch of the Band-Limited Output parameter takes to crossfade.
+    int outputFadeLength() const noexcept { return outputMode.fadeLengthSamples(); }
+
     // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
     struct State
     {
@@ -127,6 +140,7 @@ private:
     State state;
     PsgChip chip;
     PsgRegisters registers;
+    OutputModeSwitch outputMode;
 
     // Inputs of the last full pass. Between ticks, with the same inputs and the same step
     // values, the registers come out the same, so the pass is skipped.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-// The sixteen raw parameter values as the audio thread sees them, loaded afresh for every
+// The raw parameter values as the audio thread sees them, loaded afresh for every
 // output sample. Converting them and everything derived from them is only redone when one
 // of them actually changed.
 class ParameterSnapshot

@@ -27,6 +27,7 @@ inline constexpr const char* smpStartStep = "smpStartStep";
 inline constexpr const char* ornStartStep = "ornStartStep";
 inline constexpr const char* patternNoise = "patternNoise";
 inline constexpr const char* noteVol = "noteVol";
+inline constexpr const char* bandLimited = "bandLimited";
 } // namespace paramId
 
 // The rows of the table, in the order hosts list the parameters (their indices never move:
@@ -49,6 +50,7 @@ enum class Param : std::size_t
     ornStartStep,
     patternNoise,
     noteVol,
+    bandLimited,
     count
 };
 
@@ -73,6 +75,7 @@ inline constexpr const char* ratios[] { "1:1", "3:4", "1:2", "1:4", "3:1", "5:2"
 inline constexpr const char* commands[] { "No command", "Tone down", "Tone up", "Tone portamento",
                                           "Envelope down", "Envelope up", "Gate",
                                           "Sample start step", "Ornament start step" };
+inline constexpr const char* offOn[] { "Off", "On" };
 } // namespace paramTexts
 
 struct ParameterSpec
@@ -128,6 +131,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable {
     detail::integer (Param::ornStartStep, paramId::ornStartStep, "Ornament Start Step",    0, 63,    0,  0),
     detail::integer (Param::patternNoise, paramId::patternNoise, "Global Noise",           0, 31,    0,  0),
     detail::integer (Param::noteVol,      paramId::noteVol,      "Global Volume",          0, 15,    15, 1, ValueText::hexDigit),
+    detail::listed  (Param::bandLimited,  paramId::bandLimited,  "Band-Limited Output",    true,     0,  2, paramTexts::offOn),
 };
 // clang-format on
 

@@ -96,6 +96,41 @@ TEST (PluginState, FreshInstanceStateGivesAnotherInstanceTheDefaults)
     EXPECT_EQ (parametersOf (target), parametersOf (reference));
 }
 
+// A project saved before Band-Limited Output existed has no value for it: the state is taken
+// whole, and the switch comes back off whatever it was.
+TEST (PluginState, StateWithoutTheBandLimitedSwitchLoadsWithItOff)
+{
+    BrindleAudioProcessor source;
+    datatest::patterned (13).applyTo (source.getBank());
+    setParameter (source, paramId::noteVol, 5.0f);
+    setParameter (source, paramId::cmdType, 3.0f);
+
+    // Written as a build without the parameter writes it: the same state minus its element.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (source).getData(), static_cast<int> (stateOf (source).getSize()));
+    ASSERT_NE (xml, nullptr);
+    auto* parameters = xml->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    auto* element = parameters->getChildByAttribute ("id", paramId::bandLimited);
+    ASSERT_NE (element, nullptr);
+    parameters->removeChildElement (element, true);
+    juce::MemoryBlock oldState;
+    juce::AudioProcessor::copyXmlToBinary (*xml, oldState);
+    ASSERT_FALSE (oldState.toString().contains (paramId::bandLimited));
+
+    BrindleAudioProcessor target;
+    setParameter (target, paramId::bandLimited, 1.0f);
+    ASSERT_TRUE (pluginState::restore (target.getValueTreeState(), target.getBank(), oldState.getData(), static_cast<int> (oldState.getSize())));
+
+    EXPECT_EQ (parameterValue (target, paramId::bandLimited), 0.0f);
+    EXPECT_EQ (target.getValueTreeState().getParameter (paramId::bandLimited)->getValue(), 0.0f);
+    EXPECT_EQ (parameterValue (target, paramId::noteVol), 5.0f);
+    EXPECT_EQ (parameterValue (target, paramId::cmdType), 3.0f);
+    EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
+
+    // Saved again, the state carries the switch.
+    EXPECT_TRUE (stateXml (target).contains (paramId::bandLimited));
+}
+
 TEST (PluginState, SavedOrnamentValueSurvivesAnEditAfterTheSave)
 {
     BrindleAudioProcessor processor;

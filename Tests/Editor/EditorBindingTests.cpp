@@ -219,26 +219,11 @@ TEST (EditorBindings, InstrumentKnobsSelectTheEditedInstrument)
     EXPECT_EQ (bank.currentOrnament.load(), 16);
 }
 
-namespace
-{
-// Stands in for the grid's image cache to count the repaint requests that reach the grid.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++requests; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
-    void releaseResources() override {}
-
-    int requests = 0;
-};
-} // namespace
-
 TEST (EditorBindings, GridRepaintsOnlyWhenThePlayPositionMoves)
 {
     OpenEditor open;
     auto& grid = open.get<juce::Component> ("trackerGrid");
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new editorTest::RepaintRecorder();
     grid.setCachedComponentImage (recorder); // the grid owns it from here
 
     // The timer's ticks, stepped by hand.

@@ -30,6 +30,7 @@ const std::initializer_list<ExpectedBounds> sixColumnLayout {
     { "ratioLabel", { 244, 12, 40, 14 } },   { "ratioKnob", { 239, 30, 50, 65 } },
     { "valueLabel", { 239, 12, 50, 14 } },   { "valueBox", { 234, 28, 60, 65 } },
     { "commandLabel", { 318, 12, 150, 14 } }, { "commandBox", { 323, 28, 140, 22 } },
+    { "bandLimitedButton", { 343, 70, 100, 20 } },
     { "noiseLabel", { 496, 12, 40, 14 } },   { "noiseKnob", { 491, 30, 50, 65 } },
     { "volumeLabel", { 569, 12, 50, 14 } },  { "volumeKnob", { 569, 30, 50, 65 } },
 };
@@ -101,6 +102,34 @@ TEST (EditorLayout, GateSpreadsEightColumnsAndNoCommandRestoresSix)
     expectBounds (open, sixColumnLayout);
     for (const auto* id : { "soundOnKnob", "soundOnLabel", "soundOffKnob", "soundOffLabel" })
         EXPECT_FALSE (open.get<juce::Component> (id).isVisible()) << id;
+}
+
+// The Band-Limited switch takes the free space under the command box in every layout: it moves
+// with the box and covers no other control.
+TEST (EditorLayout, BandLimitedSwitchSitsUnderTheCommandBoxInEveryLayout)
+{
+    OpenEditor open;
+    auto& lowerPanel = open.get<juce::Component> ("lowerPanel");
+    const auto& button = open.get<juce::Component> ("bandLimitedButton");
+
+    for (int command = 0; command <= 8; ++command)
+    {
+        selectCommand (open, command);
+        const auto box = open.get<juce::Component> ("commandBox").getBounds();
+        const auto bounds = button.getBounds();
+        EXPECT_TRUE (button.isVisible()) << "command " << command;
+        EXPECT_EQ (bounds.getCentreX(), box.getCentreX()) << "command " << command;
+        EXPECT_GT (bounds.getY(), box.getBottom()) << "command " << command;
+        EXPECT_LE (bounds.getBottom(), lowerPanel.getHeight()) << "command " << command;
+
+        for (auto* child : lowerPanel.getChildren())
+        {
+            if (child != &button && child->isVisible())
+            {
+                EXPECT_FALSE (child->getBounds().intersects (bounds)) << child->getComponentID() << ", command " << command;
+            }
+        }
+    }
 }
 
 TEST (EditorLayout, ManualSwitchMovesNoColumn)

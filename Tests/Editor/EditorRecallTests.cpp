@@ -56,6 +56,7 @@ const std::vector<Row> rows {
     { paramId::ornStartStep, "ornamentStartKnob",  Control::knob,     { 20, "20" },         { 0, "0" },           { 63, "63" } },
     { paramId::patternNoise, "noiseKnob",          Control::knob,     { 13, "13" },         { 0, "0" },           { 31, "31" } },
     { paramId::noteVol,      "volumeKnob",         Control::knob,     { 6, "6" },           { 0, "0" },           { 15, "f" } },
+    { paramId::bandLimited,  "bandLimitedButton",  Control::toggle,   { 1, "Band-Limited" },{ 0, "Band-Limited" },{ 1, "Band-Limited" } },
 };
 // clang-format on
 
@@ -114,7 +115,7 @@ juce::MemoryBlock savedState (BrindleAudioProcessor& processor)
     return state;
 }
 
-// A processor whose sixteen parameters hold one column of the table, recalled as a host does
+// A processor whose parameters hold one column of the table, recalled as a host does
 // it (through the state) or set one by one before the window opens.
 std::unique_ptr<BrindleAudioProcessor> processorWith (Column column, bool throughState)
 {

@@ -169,10 +169,10 @@ TEST_F (GridPainting, AltHeldBringsTheNoiseLaneToTheFrontWithinATick)
     const auto saved = juce::ModifierKeys::currentModifiers;
     // One timer tick each way.
     juce::ModifierKeys::currentModifiers = saved.withFlags (juce::ModifierKeys::altModifier);
-    grid.pollAltAndPlayStep();
+    grid.pollChanges();
     const auto withAlt = pixel (render(), point.x, point.y);
     juce::ModifierKeys::currentModifiers = saved;
-    grid.pollAltAndPlayStep();
+    grid.pollChanges();
     const auto released = pixel (render(), point.x, point.y);
 
     EXPECT_TRUE (near (withAlt, gridColours::barArea.overlaidWith (gridColours::positiveValue.withAlpha (0.1f)), 4));
@@ -219,21 +219,6 @@ TEST_F (GridPainting, ValuesFarOutsideTheRangesDrawWithoutHarm)
     EXPECT_EQ (ornamentView.getWidth(), gridWidth);
 }
 
-namespace
-{
-// Stands in for the grid's image cache to count the repaint requests that reach the grid.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++requests; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
-    void releaseResources() override {}
-
-    int requests = 0;
-};
-} // namespace
-
 // A state restore changes the bank behind the grid's back; the grid's timer sees the bank's
 // change count move and repaints. A refused state changes nothing and repaints nothing.
 TEST_F (GridPainting, RepaintsWithinATickWhenARestoredStateChangesTheBank)
@@ -243,18 +228,19 @@ TEST_F (GridPainting, RepaintsWithinATickWhenARestoredStateChangesTheBank)
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
-    auto* recorder = new RepaintRecorder();
+    auto* recorder = new editorTest::RepaintRecorder();
     grid.setCachedComponentImage (recorder);   // the grid owns it from here
     grid.setVisible (true);                    // an invisible component takes no repaints
-    editorTest::pumpMessages (100);
+    grid.pollChanges();
     recorder->requests = 0;
 
+    // The timer's ticks, stepped by hand.
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()) - 1);
-    editorTest::pumpMessages (100);
+    grid.pollChanges();
     EXPECT_EQ (recorder->requests, 0) << "repainted after a refused state";
 
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_EQ (bank.sampleNames[0], "Restored");
-    editorTest::pumpMessages (100);
+    grid.pollChanges();
     EXPECT_GT (recorder->requests, 0);
 }

@@ -111,11 +111,12 @@ const std::vector<ExpectedParameter>& expectedParameters()
         { "patternNoise", "Global Noise", 0, {} },
         { "noteVol", "Global Volume", 15,
           { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F" } },
+        { "bandLimited", "Band-Limited Output", 0, { "Off", "On" } },
     };
     return table;
 }
 
-TEST_F (HostIdentity, SixteenParametersInOrderThenTheBypass)
+TEST_F (HostIdentity, SeventeenParametersInOrderThenTheBypass)
 {
     const auto& parameters = instance->getParameters();
     const auto& expected = expectedParameters();

@@ -28,7 +28,7 @@ TEST (Lv2Export, SwitchesAreTogglesAndIntegersCarryNoMisplacedScalePoints)
     const auto dsp = turtle ("dsp.ttl");
     ASSERT_TRUE (dsp.isNotEmpty());
 
-    for (const auto* id : { "perfectTune", "envMode" })
+    for (const auto* id : { "perfectTune", "envMode", "bandLimited" })
     {
         const auto block = parameterBlock (dsp, id);
         EXPECT_TRUE (block.contains ("lv2:toggled")) << id << ":\n" << block;

@@ -62,6 +62,8 @@ TEST_F (Renderer, ErrorsSayWhatIsWrongAndExitNonZero)
           { "noteVol", "not a number" } },
         { "value with a fraction", { "--out", "@x.wav", "--seconds", "1", "--set", "cmdType=2.5" }, 2,
           { "cmdType", "whole number" } },
+        { "switch out of range", { "--out", "@x.wav", "--seconds", "1", "--set", "bandLimited=2" }, 2,
+          { "bandLimited", "out of range", "0..1" } },
         { "bad bits", { "--out", "@x.wav", "--seconds", "1", "--bits", "20" }, 2, { "--bits" } },
         { "bad rate", { "--out", "@x.wav", "--seconds", "1", "--rate", "0" }, 2, { "--rate" } },
         { "rate with a second point", { "--out", "@x.wav", "--seconds", "1", "--rate", "44100.0.5" }, 2, { "--rate" } },
@@ -324,6 +326,37 @@ TEST_F (Renderer, DemoBankSoundsTheSameHostedAndDirect)
         EXPECT_EQ (hostedBrindle::firstMismatch (a, b), -1);
     }
 }
+// --set bandLimited=1 reaches the hosted plug-in: its render equals the linked processor's with
+// the switch on, and differs from the sampled render.
+TEST_F (Renderer, BandLimitedSwitchRendersTheSameHostedAndDirect)
+{
+    const auto demoBank = hostTools::examplesFolder().getChildFile ("demo.brall").getFullPathName();
+    const auto midi = hostTools::examplesFolder().getChildFile ("demo.mid").getFullPathName();
+
+    const auto renderBoth = [&] (const char* switchValue, const char* name) {
+        const juce::StringArray arguments { "--midi", midi, "--bank", demoBank, "--set", "sample=2", "--set", "ornament=4",
+                                            "--set", juce::String ("bandLimited=") + switchValue, "--seconds", "3" };
+        auto hostedArguments = arguments;
+        hostedArguments.addArray (juce::StringArray { "--out", scratch.file (juce::String (name) + "-hosted.wav").getFullPathName() });
+        auto directArguments = arguments;
+        directArguments.addArray (juce::StringArray { "--out", scratch.file (juce::String (name) + "-direct.wav").getFullPathName() });
+
+        const auto hosted = render (hostedArguments);
+        const auto direct = hostTools::run (hostTools::directRenderer(), directArguments);
+        EXPECT_EQ (hosted.exitCode, 0) << hosted.output;
+        EXPECT_EQ (direct.exitCode, 0) << direct.output;
+        return std::pair { hostTools::readWav (scratch.file (juce::String (name) + "-hosted.wav")).audio,
+                           hostTools::readWav (scratch.file (juce::String (name) + "-direct.wav")).audio };
+    };
+
+    const auto [onHosted, onDirect] = renderBoth ("1", "on");
+    const auto [offHosted, offDirect] = renderBoth ("0", "off");
+    ASSERT_GT (onHosted.getMagnitude (0, 0, onHosted.getNumSamples()), 0.0f);
+    EXPECT_EQ (hostedBrindle::firstMismatch (onHosted, onDirect), -1);
+    EXPECT_EQ (hostedBrindle::firstMismatch (offHosted, offDirect), -1);
+    EXPECT_NE (hostedBrindle::firstMismatch (onHosted, offHosted), -1);
+}
+
 // Format 0 and format 1 files with the same events, split over tracks or not, render alike;
 // format 2 (independent patterns) has no single timeline and is refused.
 TEST_F (Renderer, MidiFormatsZeroAndOneMergeTracksAndFormatTwoIsRefused)

@@ -50,10 +50,11 @@ TEST (Processor, ParametersInTableOrderWithTheirTexts)
         { "cmdSteps", "Command Steps", 0 }, { "gateOn", "Gate Sound On", 0 }, { "gateOff", "Gate Sound Off", 0 },
         { "smpStartStep", "Sample Start Step", 0 }, { "ornStartStep", "Ornament Start Step", 0 },
         { "patternNoise", "Global Noise", 0 }, { "noteVol", "Global Volume", 15 },
+        { "bandLimited", "Band-Limited Output", 0 },
     };
 
-    ASSERT_EQ (parameters.size(), 16);
-    for (int i = 0; i < 16; ++i)
+    ASSERT_EQ (parameters.size(), 17);
+    for (int i = 0; i < 17; ++i)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (p, nullptr);
@@ -77,6 +78,7 @@ TEST (Processor, ParametersInTableOrderWithTheirTexts)
                                        "Gate|Sample start step|Ornament start step");
     EXPECT_EQ (textsOf ("noteVol", 16), "0|1|2|3|4|5|6|7|8|9|A|B|C|D|E|F");
     EXPECT_EQ (textsOf ("cmdSteps", 3), "0|1|2");
+    EXPECT_EQ (textsOf ("bandLimited", 2), "Off|On");
 
     auto* shape = processor.getValueTreeState().getParameter ("envShape");
     EXPECT_FLOAT_EQ (shape->convertFrom0to1 (shape->getValueForText ("e")), 3.0f);
@@ -98,7 +100,7 @@ TEST (Processor, ParametersAreSteppedOverTheirWholeRangeExceptIntegersUnderLv2)
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
             ASSERT_NE (ranged, nullptr);
             const auto id = ranged->getParameterID();
-            const auto isSwitch = id == "perfectTune" || id == "envMode";
+            const auto isSwitch = id == "perfectTune" || id == "envMode" || id == "bandLimited";
             const auto& range = ranged->getNormalisableRange();
 
             EXPECT_EQ (ranged->isDiscrete(), isSwitch || wrapper != juce::AudioProcessor::wrapperType_LV2) << id;

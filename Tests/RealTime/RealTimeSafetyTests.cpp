@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -46,6 +49,27 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
     auto& history = processor.getEditHistory();
     int undone = 0, redone = 0;
 
+    // Band-Limited Output flips while blocks render, so that it changes in the middle of
+    // blocks too (the processor reads it for every sample) and crossfades start anywhere.
+    std::atomic<bool> rendering { true };
+    std::thread switcher ([&processor, &rendering] {
+        for (int flips = 0; rendering.load(); ++flips)
+        {
+            engine_test::setParameter (processor, paramId::bandLimited, static_cast<float> (flips % 2));
+            std::this_thread::sleep_for (std::chrono::microseconds (700));
+        }
+    });
+    struct JoinOnExit
+    {
+        std::atomic<bool>& flag;
+        std::thread& thread;
+        ~JoinOnExit()
+        {
+            flag.store (false);
+            thread.join();
+        }
+    } joinOnExit { rendering, switcher };
+
     for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 48000.0, 1 },
                                             std::pair { 96000.0, 333 }, std::pair { 22050.0, 4096 } })
     {
@@ -64,6 +88,7 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             engine_test::setParameter (processor, paramId::envShape, static_cast<float> (block % 5));
             engine_test::setParameter (processor, paramId::cmdSpeed, static_cast<float> (block % 3));
             engine_test::setParameter (processor, paramId::cmdSteps, 17.0f);
+            engine_test::setParameter (processor, paramId::bandLimited, static_cast<float> ((block / 7) % 2));
 
             // Editor edits recorded as history steps, and undone and redone, as the window does:
             // two steps, undo both, redo both.

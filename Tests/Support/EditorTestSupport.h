@@ -43,6 +43,18 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks, false };
 }
 
+// Stands in for a component's image cache to count the repaint requests that reach it.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++requests; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+
 // A processor with its editor open; the editor is closed the way a host closes it.
 class OpenEditor
 {

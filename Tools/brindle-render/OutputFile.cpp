@@ -33,15 +33,45 @@ extern "C" void removeTemporaryAndExit (int signalNumber)
     std::raise (signalNumber);
 }
 
-void guardAgainstInterruption (const std::string& path)
+void guardAgainstInterruption()
 {
-    if (path.size() >= sizeof (interruptedPath))
-        return;
-    std::memcpy (interruptedPath, path.c_str(), path.size() + 1);
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
         std::signal (signalNumber, removeTemporaryAndExit);
     // Past a file-size limit a write fails with EFBIG instead of the program being killed.
     std::signal (SIGXFSZ, SIG_IGN);
+}
+
+// Creates the temporary file. Its name is known to the interruption handler before the file
+// exists, so an interruption at any moment leaves nothing behind (unlinking a name not yet
+// created does no harm); the handler is installed first for the same reason.
+int createTemporary (const juce::File& target, std::string& path)
+{
+    guardAgainstInterruption();
+    const auto stem = target.getParentDirectory().getChildFile ("." + target.getFileName() + "."
+                                                                + juce::String (static_cast<int> (::getpid())))
+                          .getFullPathName().toStdString();
+
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        path = stem + "." + std::to_string (attempt);
+        if (path.size() >= sizeof (interruptedPath))
+        {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        std::memcpy (interruptedPath, path.c_str(), path.size() + 1);
+
+        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor >= 0)
+            return descriptor;
+
+        // Not ours: never remove it.
+        interruptedPath[0] = '\0';
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void endGuard()
@@ -154,16 +184,12 @@ juce::String OutputFile::fail (const juce::String& what)
 juce::String OutputFile::open (const juce::File& targetFile)
 {
     target = targetFile;
-    auto pattern = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    std::vector<char> name (pattern.begin(), pattern.end());
-    name.push_back ('\0');
-
-    descriptor = ::mkstemp (name.data());
+    std::string path;
+    descriptor = createTemporary (target, path);
     if (descriptor < 0)
         return fail (systemError());
 
-    temporaryPath = name.data();
-    guardAgainstInterruption (temporaryPath);
+    temporaryPath = path;
 
     // The file gets the permissions the target has, or a new file's usual ones.
     struct stat info {};

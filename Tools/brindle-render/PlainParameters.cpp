@@ -10,8 +10,6 @@ namespace plainParameters
 {
 namespace
 {
-
-
 // JUCE's VST3 wrapper turns a string ID into the 31-bit hash of the string.
 juce::String vst3ParameterNumber (const juce::String& id)
 {

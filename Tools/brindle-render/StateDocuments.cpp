@@ -1,11 +1,12 @@
 #include "StateDocuments.h"
 
 #include "Data/InstrumentDocuments.h"
+#include "Data/PluginState.h"
 
 namespace
 {
-constexpr const char* stateBankTag = "Bank";
-constexpr const char* stateParametersTag = "Parameters";
+using pluginState::bankTag;
+using pluginState::parametersTag;
 
 struct Document
 {
@@ -70,7 +71,8 @@ double settingOr (const RenderOptions& options, const char* id, double fallback)
 // The bank as the plug-in's state carries it.
 bool readStateBank (const juce::XmlElement& element, InstrumentBank& bank)
 {
-    const auto document = documents::parse (element.getAllSubText());
+    // As the plug-in reads its state: older states may hold the framework's own escapes.
+    const auto document = documents::parse (element.getAllSubText(), inputChecks::JsonDialect::framework);
     if (! documents::hasType (document, documents::bankType))
         return false;
 
@@ -170,8 +172,8 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
 
     StateLayers layers (processor);
     auto* state = layers.pluginElement();
-    auto* bankElement = state != nullptr ? state->getChildByName (stateBankTag) : nullptr;
-    const auto* parameters = state != nullptr ? state->getChildByName (stateParametersTag) : nullptr;
+    auto* bankElement = state != nullptr ? state->getChildByName (bankTag) : nullptr;
+    const auto* parameters = state != nullptr ? state->getChildByName (parametersTag) : nullptr;
 
     InstrumentBank bank;
     if (bankElement == nullptr || parameters == nullptr || ! readStateBank (*bankElement, bank))
@@ -206,7 +208,7 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     // The plug-in decides what it accepts: read the state back to be sure the bank arrived.
     StateLayers after (processor);
     InstrumentBank check;
-    auto* afterBank = after.pluginElement() != nullptr ? after.pluginElement()->getChildByName (stateBankTag) : nullptr;
+    auto* afterBank = after.pluginElement() != nullptr ? after.pluginElement()->getChildByName (bankTag) : nullptr;
     if (afterBank == nullptr || ! readStateBank (*afterBank, check) || documents::stateBankText (check) != wanted)
         return "the plug-in did not accept the instrument documents through its state";
 

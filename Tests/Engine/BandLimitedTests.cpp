@@ -1,0 +1,175 @@
+#include "Chip/PsgBandLimited.h"
+#include "Chip/PsgChip.h"
+#include "Processor/Tuning.h"
+#include "Support/SpectrumAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t analysisLength = 32768;
+constexpr int settleSamples = 4096;
+
+PsgRegisters pureTone (double period)
+{
+    PsgRegisters r;
+    r.tonePeriod = period;
+    r.toneEnabled = true;
+    r.fixedAmplitude = 30.0;
+    r.envelopeShape = EnvelopeShape::fixedVolume;
+    return r;
+}
+
+// `count` samples after a settling time, band-limited or sampled, on fixed registers.
+std::vector<float> renderHeld (const PsgRegisters& registers, double rate, bool bandLimited,
+                               std::size_t count = analysisLength)
+{
+    PsgChip chip;
+    psg::BandLimitedOutput output;
+    chip.setRegisters (registers, rate);
+    std::vector<float> samples;
+    for (std::size_t i = 0; i < count + settleSamples; ++i)
+    {
+        const auto value = bandLimited ? chip.renderNextBandLimited (1.0, output) : chip.renderNext (1.0);
+        if (i >= settleSamples)
+            samples.push_back (value);
+    }
+    return samples;
+}
+
+double toneFrequency (double period) { return psg::clockStepsPerSecond / (2.0 * period); }
+} // namespace
+
+// A single change of level becomes the tabulated step: it leaves the old level, reaches the
+// new one after `taps` samples, and crosses the middle `delay` samples after it happened.
+TEST (BandLimitedOutput, OneStepRisesAroundItsTimeAndSettlesOnTheNewLevel)
+{
+    for (const auto time : { 0.0, 0.25, 0.5, 0.999, 1.0 })
+    {
+        psg::BandLimitedOutput output;
+        output.restart (0.1f);
+        output.stepTo (0.3f, time);
+        std::vector<float> samples;
+        for (int i = 0; i < 2 * psg::BandLimitedSteps::taps; ++i)
+            samples.push_back (output.next());
+
+        EXPECT_NEAR (samples.front(), 0.1f, 2.0e-4f) << "step at " << time;
+        for (std::size_t i = psg::BandLimitedSteps::taps; i < samples.size(); ++i)
+            ASSERT_EQ (samples[i], 0.3f) << "step at " << time << ", sample " << i;
+
+        // The rise is centred on the step's time, `delay` samples late: sample i sits at
+        // i + 1 - time sample intervals after the step.
+        const auto middle = static_cast<double> (psg::BandLimitedSteps::delay) - 1.0 + time;
+        const auto below = static_cast<std::size_t> (std::floor (middle));
+        EXPECT_LE (samples[below], 0.2f + 1.0e-6f) << "step at " << time;
+        EXPECT_GE (samples[below + 1], 0.2f - 1.0e-6f) << "step at " << time;
+    }
+}
+
+// The band-limited path takes the generators through the same states as the sampled one and
+// knows the sampled output value, bit for bit, for tone, noise and envelope at every rate.
+TEST (BandLimitedOutput, GeneratorsMoveExactlyAsInTheSampledOutput)
+{
+    std::mt19937 random (1414);
+    std::uniform_real_distribution<double> tonePeriod (1.0, 300.0), envelopePeriod (1.0, 40.0);
+    std::uniform_int_distribution<int> noisePeriod (0, 31), shape (0, 4), flag (0, 1), amplitude (0, 31);
+
+    for (const auto rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        PsgChip sampled, bandLimited;
+        psg::BandLimitedOutput output;
+        for (int set = 0; set < 40; ++set)
+        {
+            PsgRegisters r;
+            r.tonePeriod = set % 7 == 0 ? 0.05 : tonePeriod (random);   // 0.05: too fast to place one by one
+            r.noisePeriod = noisePeriod (random);
+            r.envelopePeriod = envelopePeriod (random);
+            r.envelopeShape = static_cast<EnvelopeShape> (shape (random));
+            r.toneEnabled = flag (random) == 1;
+            r.noiseEnabled = flag (random) == 1;
+            r.envelopeEnabled = flag (random) == 1;
+            r.fixedAmplitude = amplitude (random);
+
+            sampled.setRegisters (r, rate);
+            bandLimited.setRegisters (r, rate);
+            for (int i = 0; i < 300; ++i)
+            {
+                const auto expected = sampled.renderNext (1.0);
+                bandLimited.renderNextBandLimited (1.0, output);
+                ASSERT_EQ (output.level(), expected) << rate << " Hz, set " << set << ", sample " << i;
+                ASSERT_TRUE (bandLimited.getState() == sampled.getState()) << rate << " Hz, set " << set << ", sample " << i;
+            }
+        }
+    }
+}
+
+// A held tone (tone only, volume 15) at 48 kHz: the sampled output carries aliases far off the
+// harmonic series; the band-limited one keeps them 60 dB below the total and 70 dB below the
+// fundamental.
+TEST (BandLimitedOutput, PureToneStaysOnItsHarmonicSeries)
+{
+    constexpr double rate = 48000.0;
+    for (const auto note : { 60, 84, 96, 108 })
+    {
+        const auto period = tuning::basePeriods (tuning::noteFrequency (note), EngineParameters {}).tone;
+        const auto fundamental = toneFrequency (period);
+
+        const auto clean = spectrum::harmonicReport (renderHeld (pureTone (period), rate, true), fundamental, rate);
+        EXPECT_LE (clean.offHarmonicDb, -60.0) << "note " << note;
+        EXPECT_LE (clean.worstInharmonicDb, -70.0) << "note " << note;
+
+        // The same measurement finds the aliasing of the sampled output.
+        const auto sampled = spectrum::harmonicReport (renderHeld (pureTone (period), rate, false), fundamental, rate);
+        EXPECT_GT (sampled.worstInharmonicDb, -60.0) << "note " << note;
+
+        std::printf ("note %d (%.1f Hz): sampled %.1f dB off the series, worst %.1f dB; band-limited %.1f dB, worst %.1f dB\n",
+                     note, fundamental, sampled.offHarmonicDb, sampled.worstInharmonicDb, clean.offHarmonicDb,
+                     clean.worstInharmonicDb);
+    }
+}
+
+// The envelope's fastest sawtooth (period 1, 6927 Hz, 32 steps a cycle) is periodic too: its
+// steps land on its harmonic series only when they are band-limited.
+TEST (BandLimitedOutput, FastEnvelopeStaysOnItsHarmonicSeries)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        PsgRegisters r;
+        r.envelopeShape = EnvelopeShape::sawtoothFalling;
+        r.envelopeEnabled = true;
+        r.envelopePeriod = 1.0;
+        const auto fundamental = psg::clockStepsPerSecond / psg::envelopeLevelCount;
+
+        const auto clean = spectrum::harmonicReport (renderHeld (r, rate, true), fundamental, rate);
+        EXPECT_LE (clean.offHarmonicDb, -60.0) << rate << " Hz";
+        EXPECT_LE (clean.worstInharmonicDb, -70.0) << rate << " Hz";
+
+        const auto sampled = spectrum::harmonicReport (renderHeld (r, rate, false), fundamental, rate);
+        EXPECT_GT (sampled.worstInharmonicDb, -50.0) << rate << " Hz";
+    }
+}
+
+// Noise at period 0 changes 221675 times a second; its spectrum is almost flat up to the
+// Nyquist frequency and beyond. Sampled, what lies above folds back and the top of the band
+// stays as loud as the middle; band-limited, the top falls away with the filter.
+TEST (BandLimitedOutput, NoiseFoldsNothingBackFromAboveNyquist)
+{
+    constexpr double rate = 48000.0;
+    PsgRegisters r;
+    r.noiseEnabled = true;
+    r.noisePeriod = 0.0;
+    r.fixedAmplitude = 30.0;
+
+    const auto top = [rate] (const std::vector<float>& signal) {
+        const auto power = spectrum::powerSpectrum (signal);
+        return spectrum::decibels (spectrum::bandPower (power, rate, 23500.0, 24000.0)
+                                   / spectrum::bandPower (power, rate, 1000.0, 5000.0));
+    };
+
+    EXPECT_LE (top (renderHeld (r, rate, true)), -60.0);
+    EXPECT_GT (top (renderHeld (r, rate, false)), -3.0);
+}
