@@ -3,6 +3,8 @@
 #include "Processor/Tuning.h"
 #include "Support/SpectrumAnalysis.h"
 
+#include "Support/ChipFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,16 +15,6 @@ namespace
 {
 constexpr std::size_t analysisLength = 32768;
 constexpr int settleSamples = 4096;
-
-PsgRegisters pureTone (double period)
-{
-    PsgRegisters r;
-    r.tonePeriod = period;
-    r.toneEnabled = true;
-    r.fixedAmplitude = 30.0;
-    r.envelopeShape = EnvelopeShape::fixedVolume;
-    return r;
-}
 
 // `count` samples after a settling time, band-limited or sampled, on fixed registers.
 std::vector<float> renderHeld (const PsgRegisters& registers, double rate, bool bandLimited,
@@ -118,12 +110,12 @@ TEST (BandLimitedOutput, PureToneStaysOnItsHarmonicSeries)
         const auto period = tuning::basePeriods (tuning::noteFrequency (note), EngineParameters {}).tone;
         const auto fundamental = toneFrequency (period);
 
-        const auto clean = spectrum::harmonicReport (renderHeld (pureTone (period), rate, true), fundamental, rate);
+        const auto clean = spectrum::harmonicReport (renderHeld (chip_test::toneOnly (period), rate, true), fundamental, rate);
         EXPECT_LE (clean.offHarmonicDb, -60.0) << "note " << note;
         EXPECT_LE (clean.worstInharmonicDb, -70.0) << "note " << note;
 
         // The same measurement finds the aliasing of the sampled output.
-        const auto sampled = spectrum::harmonicReport (renderHeld (pureTone (period), rate, false), fundamental, rate);
+        const auto sampled = spectrum::harmonicReport (renderHeld (chip_test::toneOnly (period), rate, false), fundamental, rate);
         EXPECT_GT (sampled.worstInharmonicDb, -60.0) << "note " << note;
 
         std::printf ("note %d (%.1f Hz): sampled %.1f dB off the series, worst %.1f dB; band-limited %.1f dB, worst %.1f dB\n",

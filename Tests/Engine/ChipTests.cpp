@@ -1,6 +1,8 @@
 #include "Chip/PsgChip.h"
 #include "Chip/PsgTables.h"
 
+#include "Support/ChipFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +12,6 @@
 namespace
 {
 constexpr double rate = 44100.0;
-
-PsgRegisters toneOnly (double period)
-{
-    PsgRegisters r;
-    r.tonePeriod = period;
-    r.toneEnabled = true;
-    r.fixedAmplitude = 30.0;
-    r.envelopeShape = EnvelopeShape::fixedVolume;
-    return r;
-}
 
 PsgRegisters constantLevel (double amplitude)
 {
@@ -50,7 +42,7 @@ std::vector<int> envelopeLevels (EnvelopeShape shape, int steps)
 TEST (Chip, ToneAt503Point8Gives220HzSquareBetweenZeroAndTableLevel)
 {
     PsgChip chip;
-    const auto registers = toneOnly (503.8);
+    const auto registers = chip_test::toneOnly (503.8);
     const auto high = static_cast<float> (psg::volumeTable[15] * 0.25);
 
     int risingEdges = 0;
@@ -262,7 +254,7 @@ TEST (Chip, ToneParityStaysExactForHugeIncrements)
         PsgChip chip;
         const auto period = psg::clockStepsPerSecond / c.stepsPerSample;
         ASSERT_EQ (psg::clockStepsPerSecond / period / 1.0, c.stepsPerSample) << "inexact fixture";
-        chip.render (toneOnly (period), 1.0, 1.0);
+        chip.render (chip_test::toneOnly (period), 1.0, 1.0);
         EXPECT_EQ (chip.getState().toneOutput, c.expectedAfterOneSample) << c.stepsPerSample << " steps";
         EXPECT_LT (chip.getState().toneCounter, 1.0);
     }
@@ -295,7 +287,7 @@ TEST (Chip, ExtremeRatesAndPeriodsStayFiniteAndBounded)
 TEST (Chip, RestartKeepsTonePhaseUnlessFull)
 {
     PsgChip chip;
-    const auto r = toneOnly (100.0);
+    const auto r = chip_test::toneOnly (100.0);
     for (int i = 0; i < 7; ++i)
         chip.render (r, 1.0, rate);
     const auto before = chip.getState();
