@@ -1,9 +1,8 @@
 #include "Chip/PsgBandLimited.h"
 #include "Chip/PsgChip.h"
 #include "Processor/Tuning.h"
-#include "Support/SpectrumAnalysis.h"
-
 #include "Support/ChipFixtures.h"
+#include "Support/SpectrumAnalysis.h"
 
 #include <gtest/gtest.h>
 
