@@ -370,6 +370,12 @@ void BrindleAudioProcessorEditor::updateCommandControls()
     repaint();
 }
 
+bool BrindleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // A key no control used bubbles up here; the grid knows the undo and redo keys.
+    return trackerGrid.keyPressed (key);
+}
+
 void BrindleAudioProcessorEditor::pollPlayStep()
 {
     const auto step = audioProcessor.currentSampleStep.load();

@@ -37,6 +37,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Undo and redo keys reach the window from whichever of its controls has the focus.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Where the logo is drawn, in window pixels, for a window of the given size.
     static juce::Rectangle<float> logoArea (int width, int height);

@@ -265,4 +265,10 @@ TEST (GridUndoWindow, TheHistoryOutlivesTheWindow)
 
     window.close();
     EXPECT_EQ (window.processor->getEditHistory().redoCaption(), "volume drag");
+
+    // With the focus on any other control of the window, the keys reach the history through it.
+    window.reopen();
+    EXPECT_TRUE (window.editor->keyPressed (ctrlY));
+    EXPECT_EQ (BankSnapshot::of (bank), after);
+    EXPECT_FALSE (window.editor->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0)));
 }
