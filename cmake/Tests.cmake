@@ -38,4 +38,4 @@ add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
 # No floor of Source/ includes one above it.
 add_test(NAME SourceFloors COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/Source
                                    -P "${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake")
-set_tests_properties(SourceFloors PROPERTIES LABELS "unit;engine")
+set_tests_properties(SourceFloors PROPERTIES LABELS engine)
