@@ -181,7 +181,7 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     lowerPanel.addAndMakeVisible (valueLabel);
     setUpCaption (valueLabel, "Value");
     lowerPanel.addAndMakeVisible (valueBox);
-    valueBox.setRange (specOf (Param::manualEnvVal).minimum, specOf (Param::manualEnvVal).maximum);
+    valueBox.setRange (rowOf (Param::manualEnvVal).minimum, rowOf (Param::manualEnvVal).maximum);
     valueBox.setValue (0.0, false);
 
     lowerPanel.addAndMakeVisible (volumeKnob);
@@ -235,14 +235,14 @@ BrindleAudioProcessorEditor::~BrindleAudioProcessorEditor()
 void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption,
                                              Param parameter)
 {
-    const auto& spec = specOf (parameter);
+    const auto& row = rowOf (parameter);
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 45, 14);
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    knob.setRange (spec.minimum, spec.maximum, 1.0);
+    knob.setRange (row.minimum, row.maximum, 1.0);
     // No notification: a queued one would reach the parameter through the attachment once the
     // message loop runs, overwriting the value the attachment has just shown.
-    knob.setValue (spec.defaultValue, juce::dontSendNotification);
+    knob.setValue (row.defaultValue, juce::dontSendNotification);
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
 }

@@ -14,8 +14,8 @@ BrindleAudioProcessor::BrindleAudioProcessor()
       parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout (integerStepsFor (wrapperType)))
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
-    for (const auto& spec : parameterTable)
-        sources[static_cast<std::size_t> (spec.index)] = parameters.getRawParameterValue (spec.id);
+    for (const auto& row : parameterTable)
+        sources[static_cast<std::size_t> (row.index)] = parameters.getRawParameterValue (row.id);
     parameterSnapshot.bind (sources);
 }
 

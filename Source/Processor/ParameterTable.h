@@ -78,7 +78,7 @@ inline constexpr const char* commands[] { "No command", "Tone down", "Tone up", 
 inline constexpr const char* offOn[] { "Off", "On" };
 } // namespace paramTexts
 
-struct ParameterSpec
+struct ParameterRow
 {
     Param index;
     const char* id;
@@ -99,14 +99,14 @@ namespace detail
 {
 // Listed parameters count from 0: a value is the index of its text.
 template <std::size_t size>
-constexpr ParameterSpec listed (Param index, const char* id, const char* name, bool isSwitch, int defaultValue,
+constexpr ParameterRow listed (Param index, const char* id, const char* name, bool isSwitch, int defaultValue,
                                 int versionHint, const char* const (&texts)[size])
 {
     return { index, id, name, isSwitch, 0, static_cast<int> (size) - 1, defaultValue, versionHint,
              ValueText::listed, texts, static_cast<int> (size) };
 }
 
-constexpr ParameterSpec integer (Param index, const char* id, const char* name, int minimum, int maximum,
+constexpr ParameterRow integer (Param index, const char* id, const char* name, int minimum, int maximum,
                                  int defaultValue, int versionHint, ValueText text = ValueText::number)
 {
     return { index, id, name, false, minimum, maximum, defaultValue, versionHint, text, nullptr, 0 };
@@ -114,12 +114,12 @@ constexpr ParameterSpec integer (Param index, const char* id, const char* name, 
 } // namespace detail
 
 // clang-format off
-inline constexpr std::array<ParameterSpec, numParameters> parameterTable {
+inline constexpr std::array<ParameterRow, numParameters> parameterTable {
     detail::integer (Param::sample,       paramId::sample,       "Active Sample",          1, 16,    1,  0),
     detail::integer (Param::ornament,     paramId::ornament,     "Active Ornament",        0, 16,    0,  0),
     detail::listed  (Param::perfectTune,  paramId::perfectTune,  "Native/Perfect Pitch",   true,     1,  0, paramTexts::pitchModes),
     detail::listed  (Param::envShape,     paramId::envShape,     "Envelope/Tone",          false,    4,  1, paramTexts::envelopeShapes),
-    ParameterSpec   { Param::envMode,     paramId::envMode,      "Manual Envelope Toggle", true, 0, 1, 0, 0, ValueText::onOff, nullptr, 0 },
+    ParameterRow   { Param::envMode,     paramId::envMode,      "Manual Envelope Toggle", true, 0, 1, 0, 0, ValueText::onOff, nullptr, 0 },
     detail::integer (Param::manualEnvVal, paramId::manualEnvVal, "Manual Envelope Value",  0, 65535, 0,  0),
     detail::listed  (Param::ratioIdx,     paramId::ratioIdx,     "Ratio",                  false,    0,  1, paramTexts::ratios),
     detail::listed  (Param::cmdType,      paramId::cmdType,      "Command",                false,    0,  1, paramTexts::commands),
@@ -135,7 +135,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable {
 };
 // clang-format on
 
-constexpr const ParameterSpec& specOf (Param parameter) noexcept
+constexpr const ParameterRow& rowOf (Param parameter) noexcept
 {
     return parameterTable[static_cast<std::size_t> (parameter)];
 }

@@ -4,8 +4,8 @@ namespace paramText
 {
 juce::StringArray textsOf (Param parameter)
 {
-    const auto& spec = specOf (parameter);
-    return { spec.texts, spec.numTexts };
+    const auto& row = rowOf (parameter);
+    return { row.texts, row.numTexts };
 }
 
 const juce::StringArray& envelopeShapes()
@@ -52,9 +52,9 @@ int indexFromText (const juce::StringArray& texts, const juce::String& text)
 class SteppedIntParameter final : public juce::AudioParameterInt
 {
 public:
-    SteppedIntParameter (const ParameterSpec& spec, const juce::AudioParameterIntAttributes& attributes, bool stepped)
-        : AudioParameterInt (juce::ParameterID { spec.id, spec.versionHint }, spec.name, spec.minimum, spec.maximum,
-                             spec.defaultValue, attributes),
+    SteppedIntParameter (const ParameterRow& row, const juce::AudioParameterIntAttributes& attributes, bool stepped)
+        : AudioParameterInt (juce::ParameterID { row.id, row.versionHint }, row.name, row.minimum, row.maximum,
+                             row.defaultValue, attributes),
           discrete (stepped)
     {
     }
@@ -65,38 +65,38 @@ private:
     const bool discrete;
 };
 
-std::unique_ptr<juce::RangedAudioParameter> makeSwitch (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeSwitch (const ParameterRow& row)
 {
     auto attributes = juce::AudioParameterBoolAttributes();
 
-    if (spec.text == ValueText::listed)
+    if (row.text == ValueText::listed)
     {
-        const auto texts = paramText::textsOf (spec.index);
+        const auto texts = paramText::textsOf (row.index);
         attributes = attributes.withStringFromValueFunction ([texts] (bool on, int) { return texts[on ? 1 : 0]; })
                          .withValueFromStringFunction ([texts] (const juce::String& text) {
                              return indexFromText (texts, text.trim()) != 0;
                          });
     }
 
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, spec.versionHint }, spec.name,
-                                                       spec.defaultValue != 0, attributes);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, row.versionHint }, row.name,
+                                                       row.defaultValue != 0, attributes);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& spec, bool stepped)
+std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterRow& row, bool stepped)
 {
     auto attributes = juce::AudioParameterIntAttributes();
 
-    if (spec.text == ValueText::listed)
+    if (row.text == ValueText::listed)
     {
         // Listed integers count from 0, so a value is its text's index.
-        const auto texts = paramText::textsOf (spec.index);
+        const auto texts = paramText::textsOf (row.index);
         attributes = attributes
                          .withStringFromValueFunction ([texts] (int value, int) { return paramText::lookup (texts, value); })
                          .withValueFromStringFunction ([texts] (const juce::String& text) { return indexFromText (texts, text); });
     }
-    else if (spec.text == ValueText::hexDigit)
+    else if (row.text == ValueText::hexDigit)
     {
-        const auto minimum = spec.minimum, maximum = spec.maximum;
+        const auto minimum = row.minimum, maximum = row.maximum;
         attributes = attributes
                          .withStringFromValueFunction ([] (int value, int) { return paramText::volumeDigit (value); })
                          .withValueFromStringFunction ([minimum, maximum] (const juce::String& text) {
@@ -104,7 +104,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterSpec& sp
                          });
     }
 
-    return std::make_unique<SteppedIntParameter> (spec, attributes, stepped);
+    return std::make_unique<SteppedIntParameter> (row, attributes, stepped);
 }
 } // namespace
 
@@ -117,8 +117,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : parameterTable)
-        layout.add (spec.isSwitch ? makeSwitch (spec) : makeInteger (spec, steps == IntegerSteps::stepped));
+    for (const auto& row : parameterTable)
+        layout.add (row.isSwitch ? makeSwitch (row) : makeInteger (row, steps == IntegerSteps::stepped));
 
     return layout;
 }

@@ -21,9 +21,9 @@ juce::String vst3ParameterNumber (const juce::String& id)
 std::optional<Range> find (const juce::String& id)
 {
     // The plug-in's own table: the renderer accepts exactly the parameters the plug-in has.
-    for (const auto& spec : parameterTable)
-        if (id == spec.id)
-            return Range { spec.id, spec.minimum, spec.maximum };
+    for (const auto& row : parameterTable)
+        if (id == row.id)
+            return Range { row.id, row.minimum, row.maximum };
 
     return std::nullopt;
 }
