@@ -21,6 +21,9 @@ import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# The demo's MIDI writer, which counts every length from the data.
+sys.path.insert(0, str(ROOT / "examples"))
+import make_demo  # noqa: E402
 RATE = 48000
 SIZE = 32768
 STEPS = 64
@@ -46,18 +49,8 @@ def sample_document(masks):
 def held_note_midi(note, seconds):
     ticks = 480  # per quarter note at the default 120 BPM: 960 ticks a second
     length = int(seconds * 960)
-
-    def vlq(value):
-        out = [value & 0x7F]
-        value >>= 7
-        while value:
-            out.insert(0, (value & 0x7F) | 0x80)
-            value >>= 7
-        return bytes(out)
-
-    events = vlq(0) + bytes([0x90, note, 100]) + vlq(length) + bytes([0x80, note, 0]) + vlq(0) + b"\xff\x2f\x00"
-    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks)
-            + b"MTrk" + struct.pack(">I", len(events)) + events)
+    track = make_demo.track_chunk([(0, bytes([0x90, note, 100])), (length, bytes([0x80, note, 0]))])
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks) + track
 
 
 def read_wav_float(path):
