@@ -3,9 +3,7 @@
 // saved again; a click that changes nothing must not.
 
 #include "Host/HostedBrindle.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "Host/RealPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,62 +22,6 @@ void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
-
-// The X server's own pointer, moved and pressed through the XTEST extension: the events reach
-// the plug-in's window as a user's would.
-class RealPointer
-{
-public:
-    RealPointer() : display (XOpenDisplay (nullptr)) {}
-    ~RealPointer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool usable() const
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
-    }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-        settle();
-    }
-
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        settle();
-    }
-
-    void drag (juce::Point<int> from, juce::Point<int> to)
-    {
-        moveTo (from);
-        button (true);
-        for (int i = 1; i <= 4; ++i)
-            moveTo (from + (to - from) * i / 4);
-        button (false);
-    }
-
-    void click (juce::Point<int> at)
-    {
-        moveTo (at);
-        button (true);
-        button (false);
-    }
-
-private:
-    void settle()
-    {
-        XSync (display, False);
-        pumpMessages (60);
-    }
-
-    Display* display;
-};
 
 // Counts what the hosted plug-in reports: changes of its state outside the parameters.
 struct StateChangeReports : juce::AudioProcessorListener
@@ -104,7 +46,7 @@ TEST (HostedGrid, ARealDragTellsTheHostAndAClickThatChangesNothingDoesNot)
     if (! displayAvailable())
         GTEST_SKIP() << "the hosted editor needs an X display (the test command provides one)";
 
-    RealPointer pointer;
+    RealPointer pointer ([] { pumpMessages (60); });
     ASSERT_TRUE (pointer.usable()) << "the X server lacks the XTEST extension";
 
     juce::String error;
