@@ -25,7 +25,7 @@ std::vector<float> renderHeld (const PsgRegisters& registers, double rate, bool 
     std::vector<float> samples;
     for (std::size_t i = 0; i < count + settleSamples; ++i)
     {
-        const auto value = bandLimited ? chip.renderNextBandLimited (1.0, output) : chip.renderNext (1.0);
+        const auto value = bandLimited ? chip.nextBandLimited (1.0, output) : chip.next (1.0);
         if (i >= settleSamples)
             samples.push_back (value);
     }
@@ -89,8 +89,8 @@ TEST (BandLimitedOutput, GeneratorsMoveExactlyAsInTheSampledOutput)
             bandLimited.setRegisters (r, rate);
             for (int i = 0; i < 300; ++i)
             {
-                const auto expected = sampled.renderNext (1.0);
-                bandLimited.renderNextBandLimited (1.0, output);
+                const auto expected = sampled.next (1.0);
+                bandLimited.nextBandLimited (1.0, output);
                 ASSERT_EQ (output.level(), expected) << rate << " Hz, set " << set << ", sample " << i;
                 ASSERT_TRUE (bandLimited.getState() == sampled.getState()) << rate << " Hz, set " << set << ", sample " << i;
             }
