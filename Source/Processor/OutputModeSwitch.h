@@ -59,8 +59,6 @@ public:
         }
     }
 
-    psg::BandLimitedOutput& output() noexcept { return bandLimitedOutput; }
-
     // The output sample of `generators` (a PsgChip or a run of one): the one place that
     // chooses between the sampled and the band-limited output.
     template <typename Generators>
@@ -73,6 +71,7 @@ public:
         return mix (bandLimitedOutput.level(), bandLimited);
     }
 
+private:
     // The output sample from the sampled value and the band-limited one of the same sample.
     float mix (float sampled, float bandLimited) noexcept
     {
@@ -96,7 +95,6 @@ public:
         return static_cast<float> (from + weight * (static_cast<double> (bandLimited) - from));
     }
 
-private:
     // At least one sample, so that a fade always ends.
     static int fadeLengthAt (double sampleRateHz) noexcept
     {
