@@ -8,6 +8,8 @@ target_include_directories(brindle-lv2-turtle PRIVATE "${CMAKE_SOURCE_DIR}/Sourc
 target_link_libraries(brindle-lv2-turtle PRIVATE brindle_warnings)
 
 add_dependencies(Brindle_LV2 brindle-lv2-turtle)
+# The rewrite runs when the plug-in links: link again when the tool changes.
+set_property(TARGET Brindle_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:brindle-lv2-turtle>")
 set(lv2_dsp_ttl "$<TARGET_FILE_DIR:Brindle_LV2>/dsp.ttl")
 add_custom_command(TARGET Brindle_LV2 POST_BUILD
     COMMAND brindle-lv2-turtle "${lv2_dsp_ttl}"
