@@ -22,23 +22,17 @@ using Values = std::map<std::string, double>;
 const std::string pluginUri = BRINDLE_LV2_URI;
 
 // JUCE's wrapper stores the processor's state under <plug-in URI>:StateString, base64-encoded.
-std::string* stateString (State& state)
-{
-    for (auto& [key, value] : state)
-        if (key == pluginUri + ":StateString")
-            return &value;
-    return nullptr;
-}
+const std::string stateKey = pluginUri + ":StateString";
 
-std::unique_ptr<juce::XmlElement> stateXml (State state)
+std::unique_ptr<juce::XmlElement> stateXml (const State& state)
 {
-    const auto* text = stateString (state);
-    if (text == nullptr)
-        return nullptr;
-    juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (juce::String (*text)))
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    for (const auto& [key, text] : state)
+    {
+        juce::MemoryBlock block;
+        if (key == stateKey && block.fromBase64Encoding (juce::String (text)))
+            return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    }
+    return nullptr;
 }
 
 // Every parameter entry (<PARAM id value/>) of the state's parameter tree.
@@ -66,8 +60,7 @@ Values parameterValues (const State& state)
 State withParameterValues (State state, const Values& changes)
 {
     auto xml = stateXml (state);
-    auto* text = stateString (state);
-    if (xml == nullptr || text == nullptr)
+    if (xml == nullptr)
         return {};
 
     forEachParameterEntry (*xml, [&] (juce::XmlElement& entry) {
@@ -77,7 +70,9 @@ State withParameterValues (State state, const Values& changes)
     });
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    *text = block.toBase64Encoding().toStdString();
+    for (auto& [key, text] : state)
+        if (key == stateKey)
+            text = block.toBase64Encoding().toStdString();
     return state;
 }
 

@@ -339,7 +339,7 @@ void Lv2TestHost::sendPatchSet (const std::string& propertyUri, const std::strin
 
 std::vector<Lv2TestHost::PatchSet> Lv2TestHost::run (std::uint32_t frames)
 {
-    if (world->instance == nullptr)
+    if (world->instance == nullptr || ! failure.empty())
         return {};
 
     world->writeControlIn();
