@@ -74,6 +74,8 @@ GridHeaderAreas GridPainter::paint()
     g.fillAll (gridColours::background);
     auto areas = paintHeader();
     paintToolbar (areas);
+    if (state.notice.isNotEmpty())
+        paintNotice (areas);
     paintViewStrip();
 
     if (state.view == 0)
@@ -160,6 +162,18 @@ void GridPainter::paintToolbar (GridHeaderAreas& areas)
         g.setColour (gridColours::text);
         g.drawText (toolbarLabel (state.fileButtonsShown, button), area, juce::Justification::centred, true);
     }
+}
+
+void GridPainter::paintNotice (const GridHeaderAreas& areas)
+{
+    // Over both names, left of the toolbar: the musician looks at the header after a load.
+    const juce::Rectangle<float> box { 4.0f, 3.0f, juce::jmax (0.0f, areas.buttons[0].getX() - 10.0f),
+                                       GridGeometry::headerHeight - 6.0f };
+    g.setColour (gridColours::noticeFill);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (gridColours::text);
+    g.setFont (gridFonts::name());
+    g.drawText (state.notice, box.reduced (6.0f, 0.0f), juce::Justification::centredLeft, true);
 }
 
 void GridPainter::paintViewStrip()

@@ -19,6 +19,7 @@ struct GridViewState
     int pressedButton = -1;
     bool fileButtonsShown = false;
     int nameEditTarget = 0;       // name hidden under the inline editor: 1 sample, 2 ornament
+    juce::String notice;          // shown over the names while not empty ("Load refused: ...")
 };
 
 // Where a paint put the clickable parts of the header; their sizes follow the measured text.
@@ -44,6 +45,7 @@ public:
 private:
     GridHeaderAreas paintHeader();
     void paintToolbar (GridHeaderAreas& areas);
+    void paintNotice (const GridHeaderAreas& areas);
     void paintViewStrip();
     void paintSampleView();
     void paintSampleColumn (int column, int sample);

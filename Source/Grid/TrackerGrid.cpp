@@ -43,6 +43,7 @@ const char* operationCaption (int operation)
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     : processor (processorToEdit),
       seenBankChanges (processorToEdit.getBank().changeCount()),
+      seenRefusals (processorToEdit.getFileCommands().lastRefusal().serial),
       nameEditor (juce::String(), 0)
 {
     startTimer (pollPeriodMs);
@@ -98,7 +99,7 @@ juce::Rectangle<float> TrackerGrid::getButtonArea (int button) const noexcept
 void TrackerGrid::paint (juce::Graphics& g)
 {
     const GridViewState state { page, view, altHeld, confirmAction, hoveredButton,
-                                pressedButton, fileButtonsShown, nameEditTarget };
+                                pressedButton, fileButtonsShown, nameEditTarget, notice };
     const auto areas = GridPainter (g, geometry(), processor.getBank(), state, processor.currentSampleStep.load()).paint();
     sampleNameArea = areas.sampleName;
     ornamentNameArea = areas.ornamentName;
@@ -126,6 +127,21 @@ void TrackerGrid::pollChanges()
     if (const auto changes = processor.getBank().changeCount(); changes != seenBankChanges)
     {
         seenBankChanges = changes;
+        repaint();
+    }
+
+    // The chooser's callback may run while no window is open; the notice waits for the poll.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (const auto refusal = processor.getFileCommands().lastRefusal(); refusal.serial != seenRefusals)
+    {
+        seenRefusals = refusal.serial;
+        notice = refusal.text;
+        noticeShownAt = now;
+        repaint();
+    }
+    else if (notice.isNotEmpty() && now - noticeShownAt >= noticeMilliseconds)
+    {
+        notice.clear();
         repaint();
     }
 }
@@ -159,6 +175,12 @@ void TrackerGrid::mouseExit (const juce::MouseEvent&)
 void TrackerGrid::mouseDown (const juce::MouseEvent& event)
 {
     const auto position = event.position;
+
+    if (notice.isNotEmpty())
+    {
+        notice.clear();
+        repaint();
+    }
 
     if (confirmAction != 0)
     {

@@ -57,6 +57,7 @@ public:
     int getHoveredButton() const noexcept    { return hoveredButton; }
     int getPressedButton() const noexcept    { return pressedButton; }
     int getNameEditTarget() const noexcept   { return nameEditTarget; }
+    const juce::String& getNotice() const noexcept { return notice; }
 
     // Header areas as the last paint laid them out; empty before the first paint.
     juce::Rectangle<float> getSampleNameArea() const noexcept   { return sampleNameArea; }
@@ -66,8 +67,10 @@ public:
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
     // What the 33 ms timer does: repaints when Alt, the play step or the bank's change count
-    // moved since the last poll.
+    // moved since the last poll; shows a refused load's notice, and ends it after a while.
     void pollChanges();
+
+    static constexpr juce::uint32 noticeMilliseconds = 5000;
 
 private:
     void timerCallback() override { pollChanges(); }
@@ -109,6 +112,9 @@ private:
     bool ornDragging = false;
     int lastPlayStep = -1;
     std::uint32_t seenBankChanges = 0;   // the bank's change count when last polled
+    std::uint32_t seenRefusals = 0;      // the file commands' refusal count when last polled
+    juce::String notice;                 // a refused load, until the next press or for a while
+    juce::uint32 noticeShownAt = 0;
     int dragStartY = 0;
     int dragStartValue = 0;
     int dragStep = 0;
