@@ -109,6 +109,37 @@ void expectLoadedAsWritten (BrindleAudioProcessor& loaded, const StateFixture& f
     }
 }
 
+// A load that left a field at its default would pass unnoticed on a value that is the default.
+TEST (StateFixtures, TheFullBankHasEveryValueAwayFromItsDefault)
+{
+    const auto full = fixtures::fullBank();
+    const auto defaults = BankSnapshot::of (InstrumentBank());
+
+    for (std::size_t slot = 0; slot < full.samples.size(); ++slot)
+    {
+        EXPECT_GT (full.samples[slot].name.getNumBytesAsUTF8(), static_cast<std::size_t> (full.samples[slot].name.length()))
+            << "sample " << slot << ": no character beyond ASCII";
+        EXPECT_NE (full.samples[slot].loopStart, defaults.samples[slot].loopStart) << slot;
+        EXPECT_NE (full.samples[slot].loopEnd, defaults.samples[slot].loopEnd) << slot;
+
+        for (std::size_t field = 0; field < sampleFields.size(); ++field)
+            for (std::size_t step = 0; step < bank::numSteps; ++step)
+                EXPECT_NE (full.samples[slot].fields[field][step], defaults.samples[slot].fields[field][step])
+                    << "sample " << slot << ", " << sampleFields[field].key << ", step " << step;
+    }
+
+    for (std::size_t slot = 0; slot < full.ornaments.size(); ++slot)
+    {
+        EXPECT_GT (full.ornaments[slot].name.getNumBytesAsUTF8(), static_cast<std::size_t> (full.ornaments[slot].name.length()))
+            << "ornament " << slot << ": no character beyond ASCII";
+        EXPECT_NE (full.ornaments[slot].loopStart, defaults.ornaments[slot].loopStart) << slot;
+        EXPECT_NE (full.ornaments[slot].loopEnd, defaults.ornaments[slot].loopEnd) << slot;
+
+        for (std::size_t step = 0; step < bank::numSteps; ++step)
+            EXPECT_NE (full.ornaments[slot].offsets[step], defaults.ornaments[slot].offsets[step]) << slot << ", " << step;
+    }
+}
+
 TEST (StateFixtures, EveryStateAnEarlierBuildWroteLoadsAsTheInstrumentThatWroteIt)
 {
     for (const auto& fixture : stateFixtures)

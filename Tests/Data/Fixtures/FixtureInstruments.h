@@ -11,8 +11,39 @@ namespace fixtures
 inline constexpr int fullBankSeed = 1003;
 
 // Every value away from its default and from its neighbours, names with characters beyond
-// ASCII (é, U+1F3B9, U+1F3B5), quotation marks, '<' and a line break.
-inline datatest::BankSnapshot fullBank() { return datatest::patterned (fullBankSeed); }
+// ASCII (é, U+1F3B9, U+1F3B5), quotation marks, '<' and a line break. A random value that
+// happens to be the default is moved by one.
+inline datatest::BankSnapshot fullBank()
+{
+    auto full = datatest::patterned (fullBankSeed);
+    const auto defaults = datatest::BankSnapshot::of (InstrumentBank());
+    const auto moveOffDefault = [] (int& value, int defaultValue) { value += value == defaultValue ? 1 : 0; };
+
+    for (std::size_t slot = 0; slot < full.samples.size(); ++slot)
+    {
+        auto& sample = full.samples[slot];
+        const auto& reset = defaults.samples[slot];
+        moveOffDefault (sample.loopStart, reset.loopStart);
+        moveOffDefault (sample.loopEnd, reset.loopEnd);
+
+        for (std::size_t field = 0; field < sample.fields.size(); ++field)
+            for (std::size_t step = 0; step < sample.fields[field].size(); ++step)
+                moveOffDefault (sample.fields[field][step], reset.fields[field][step]);
+    }
+
+    for (std::size_t slot = 0; slot < full.ornaments.size(); ++slot)
+    {
+        auto& ornament = full.ornaments[slot];
+        const auto& reset = defaults.ornaments[slot];
+        moveOffDefault (ornament.loopStart, reset.loopStart);
+        moveOffDefault (ornament.loopEnd, reset.loopEnd);
+
+        for (std::size_t step = 0; step < ornament.offsets.size(); ++step)
+            moveOffDefault (ornament.offsets[step], reset.offsets[step]);
+    }
+
+    return full;
+}
 
 // Each parameter at the end of its range farther from its default. The parameter is the
 // processor's, so a build with fewer parameters sets fewer.
