@@ -194,7 +194,7 @@ save_session() {   # save_session MAIN_WINDOW SESSION_FILE: Ctrl+S in the main w
     local before after deadline=$((SECONDS + 20))
     before="$(stat -c %Y.%s "$2")"
     sleep 1   # a save in the same second would keep the file's time
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers ctrl+s
     while [ $SECONDS -lt $deadline ]; do
         after="$(stat -c %Y.%s "$2")"
@@ -277,10 +277,22 @@ check_format() {
         return
     fi
     local baseline
-    baseline="$(state_json "$session_file")"
+    if ! baseline="$(state_json "$session_file")"; then
+        report FAIL "$label: the plug-in state in the saved session can be read"
+        stop_ardour
+        return
+    fi
     local tune_before env_before
     tune_before="$(json_get "$baseline" 'd["parameters"]["perfectTune"]')"
     env_before="$(json_get "$baseline" 'd["envData"][0][3]')"
+
+    # The (a) title check needs a clean title to begin with.
+    local title
+    title="$(title_of "$main")"
+    if [[ "$title" == \** ]]; then
+        report FAIL "$label: the session is unmodified after a save, before the drag" "title '$title'"
+        screenshot "$format-dirty-before-drag"
+    fi
 
     # (a) Grid drag: the volume bar of step 3 on the first page, from near its bottom to near
     # its top. The grid sits at (92, 2) in the 850 x 334 design; its bars span y 65..146, and
@@ -291,9 +303,12 @@ check_format() {
     xdotool mousemove "$x" "$y_from" mousedown 1
     for y in $(seq "$y_from" -5 "$y_to") "$y_to"; do xdotool mousemove "$x" "$y"; sleep 0.03; done
     xdotool mouseup 1
-    sleep 1.5
-    local title
+    local deadline=$((SECONDS + 5))
     title="$(title_of "$main")"
+    while [[ "$title" != \** ]] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.25
+        title="$(title_of "$main")"
+    done
     if [[ "$title" == \** ]]; then
         report PASS "$label (a) grid drag marks the session modified" "title '$title'"
     else
@@ -301,7 +316,7 @@ check_format() {
         screenshot "$format-a-title"
     fi
 
-    local after_drag env_after
+    local after_drag="" env_after
     if save_session "$main" "$session_file" && after_drag="$(state_json "$session_file")"; then
         env_after="$(json_get "$after_drag" 'd["envData"][0][3]')"
         if [ "$env_after" != "$env_before" ] && [ "$env_after" -ge 12 ]; then
@@ -339,10 +354,14 @@ check_format() {
             report FAIL "$label (b) typed name is in the saved state" "sample 1 is '$name_now', typed '$typed'"
             cp "$shot_b" "$shots/$format-b-name.png" && echo "     screenshot: $shots/$format-b-name.png"
         fi
+        local others
+        others="$(python3 -c 'import json,sys
+before, after = (json.loads(a)["parameters"] for a in sys.argv[1:3])
+print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k in sorted(before) if before[k] != after.get(k)))' "${after_drag:-$baseline}" "$after_name" || true)"
         if [ "$tune_after" = "$tune_before" ]; then
-            report PASS "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_after"
+            report PASS "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_after${others:+; changed: $others}"
         else
-            report FAIL "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_before -> $tune_after"
+            report FAIL "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_before -> $tune_after${others:+; changed: $others}"
             cp "$shot_b" "$shots/$format-b-tune.png" && echo "     screenshot: $shots/$format-b-tune.png"
         fi
     else
