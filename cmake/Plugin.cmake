@@ -70,3 +70,7 @@ function(brindle_borrow_plugin_settings target)
         "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
     target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
 endfunction()
+
+if(TARGET Brindle_LV2)
+    include(cmake/Lv2Turtle.cmake)
+endif()

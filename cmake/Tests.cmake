@@ -30,6 +30,12 @@ foreach(dir ${BRINDLE_TEST_DIRS})
         if(area_sources)
             brindle_add_unit_tests(${area}Tests ${area_sources})
         endif()
+        if(area STREQUAL "Editor")
+            # The focus tests put the window on the display, through Xlib's error handler.
+            find_package(X11 REQUIRED)
+            target_sources(EditorTests PRIVATE "${BRINDLE_TEST_ROOT}/Support/X11Setup.cpp")
+            target_link_libraries(EditorTests PRIVATE X11::X11)
+        endif()
     endif()
 endforeach()
 

@@ -57,29 +57,6 @@ inline Transitions countTransitions (double& counter, double increment, bool hea
     return transitions;
 }
 
-inline void clockNoiseOnce (GeneratorState& state) noexcept
-{
-    state.noiseShiftRegister = clockUnmasked (state.noiseShiftRegister) & noiseRegisterMask;
-    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
-}
-
-// One envelope step, the same walk advanceEnvelope takes in larger strides.
-inline void stepEnvelopeOnce (GeneratorState& state, bool sawtooth) noexcept
-{
-    constexpr int levels = envelopeLevelCount;
-
-    if (sawtooth)
-    {
-        state.envelopeLevel = (state.envelopeLevel + state.envelopeDirection + levels) % levels;
-        return;
-    }
-
-    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
-    const auto next = (phase + 1) % envelopeCycleSteps;
-    state.envelopeDirection = next < levels ? -1 : 1;
-    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
-}
-
 // The common case of a sample in which only the noise changes what is heard: its clocks are run
 // first and only the changes of its output bit are visited, so that the random bit costs no
 // mispredicted branch per clock.
@@ -98,12 +75,11 @@ inline void placeNoiseTransitions (GeneratorState& state, const SampleSettings& 
     for (std::int64_t j = 0; j < noise.count; ++j)
     {
         value = clockUnmasked (value);
-        bits |= static_cast<std::uint64_t> ((value >> 16) & 1u) << j;
+        bits |= static_cast<std::uint64_t> (noiseOutputBit (value)) << j;
     }
-    state.noiseShiftRegister = value & noiseRegisterMask;
-    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
+    loadNoiseRegister (state, value);
 
-    const auto taken = noise.count == 64 ? ~std::uint64_t {} : (std::uint64_t { 1 } << noise.count) - 1;
+    const auto taken = noise.count == maxTransitionsPerSample ? ~std::uint64_t {} : (std::uint64_t { 1 } << noise.count) - 1;
     for (auto changes = (bits ^ ((bits << 1) | static_cast<std::uint64_t> (previous))) & taken; changes != 0;
          changes &= changes - 1)
     {
@@ -152,13 +128,13 @@ inline float renderSampleBandLimited (GeneratorState& state, const SampleSetting
         else if (noiseTime <= envelopeTime)
         {
             times[taken] = noiseTime;
-            clockNoiseOnce (state);
+            loadNoiseRegister (state, clockUnmasked (state.noiseShiftRegister));
             noiseTime = noise.timeOf (++noiseTaken);
         }
         else
         {
             times[taken] = envelopeTime;
-            stepEnvelopeOnce (state, settings.sawtooth);
+            stepEnvelope (state, 1, settings.sawtooth);
             envelopeTime = envelope.timeOf (++envelopeTaken);
         }
 

@@ -21,9 +21,7 @@ void PsgChip::reset() noexcept
 void PsgChip::restart (bool fullTrigger, EnvelopeShape envelopeShape) noexcept
 {
     state.noiseCounter = 0.0;
-    state.noiseShiftRegister = psg::noiseRegisterSeed;
-    state.noiseOutput = 0;
-    state.envelopeCounter = 0.0;
+    psg::loadNoiseRegister (state, psg::noiseRegisterSeed);
 
     if (fullTrigger)
     {
@@ -31,8 +29,16 @@ void PsgChip::restart (bool fullTrigger, EnvelopeShape envelopeShape) noexcept
         state.toneOutput = 0;
     }
 
-    const bool startsRising = envelopeShape == EnvelopeShape::sawtoothRising
-                           || envelopeShape == EnvelopeShape::triangleRising;
+    startEnvelope (envelopeShape);
+}
+
+void PsgChip::startEnvelope (EnvelopeShape envelopeShape) noexcept
+{
+    // Shapes "C", "E" and "F" start at the bottom and rise, "8" and "A" at the top and fall.
+    // "F" never drives the output, but its envelope runs on, from the same start whether a note
+    // or a change of shape began it.
+    const bool startsRising = envelopeShape >= EnvelopeShape::sawtoothRising;
+    state.envelopeCounter = 0.0;
     state.envelopeLevel = startsRising ? 0 : psg::envelopeLevelCount - 1;
     state.envelopeDirection = startsRising ? 1 : -1;
 }
@@ -54,19 +60,7 @@ void PsgChip::followShapeChange (EnvelopeShape envelopeShape) noexcept
     if (static_cast<int> (envelopeShape) == state.lastEnvelopeShape)
         return;
 
-    state.envelopeCounter = 0.0;
-
-    if (envelopeShape >= EnvelopeShape::sawtoothRising)
-    {
-        state.envelopeLevel = 0;
-        state.envelopeDirection = 1;
-    }
-    else
-    {
-        state.envelopeLevel = psg::envelopeLevelCount - 1;
-        state.envelopeDirection = -1;
-    }
-
+    startEnvelope (envelopeShape);
     state.lastEnvelopeShape = static_cast<int> (envelopeShape);
 }
 

@@ -24,18 +24,19 @@ public:
     float render (const PsgRegisters& registers, double gate, double sampleRateHz) noexcept
     {
         setRegisters (registers, sampleRateHz);
-        return renderNext (gate);
+        return next (gate);
     }
 
     // The two halves of render, for a caller that renders runs of samples on the same
     // registers: taking the registers (step rates, shape change, mixer settings), and one
     // output sample on the registers last taken.
     void setRegisters (const PsgRegisters& registers, double sampleRateHz) noexcept;
-    float renderNext (double gate) noexcept { return psg::renderSample (state, settings, gate); }
+    float next (double gate) noexcept { return psg::renderSample (state, settings, gate); }
 
     // One output sample on the registers last taken, band-limited into `output`; the
-    // generators move exactly as renderNext moves them.
-    float renderNextBandLimited (double gate, psg::BandLimitedOutput& output) noexcept
+    // generators move exactly as next moves them. (Run has the same two verbs, so that one
+    // choice of output serves both.)
+    float nextBandLimited (double gate, psg::BandLimitedOutput& output) noexcept
     {
         return psg::renderSampleBandLimited (state, settings, gate, output);
     }
@@ -80,11 +81,12 @@ public:
     // One clock of the shift register: returns the next register value.
     static std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept
     {
-        return psg::clockUnmasked (value) & psg::noiseRegisterMask;
+        return psg::clockNoiseRegister (value);
     }
 
 private:
     void followShapeChange (EnvelopeShape envelopeShape) noexcept;
+    void startEnvelope (EnvelopeShape envelopeShape) noexcept;
 
     State state;
 

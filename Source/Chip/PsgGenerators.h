@@ -46,12 +46,34 @@ struct SampleSettings
 
 constexpr auto noiseRegisterMask = static_cast<std::uint32_t> (noiseRegisterModulus - 1);
 
+// The noise generator's rules, for the sampled and the band-limited output alike: one clock of
+// the shift register, and the output bit a register value gives.
+
 // One clock of the shift register that leaves the bits above 16 in place: they never reach
 // the bits a clock reads, so a run of clocks needs the mask only once. Shifts in 1 when bits
 // 13 and 16 differ; otherwise adds 2 to the doubled value.
 inline std::uint32_t clockUnmasked (std::uint32_t value) noexcept
 {
     return 2u * value + 2u - (((value >> 13) ^ (value >> 16)) & 1u);
+}
+
+// The output bit is bit 16, of a masked or an unmasked value alike.
+inline int noiseOutputBit (std::uint32_t value) noexcept
+{
+    return static_cast<int> ((value >> 16) & 1u);
+}
+
+// One clock of the shift register: the next register value.
+inline std::uint32_t clockNoiseRegister (std::uint32_t value) noexcept
+{
+    return clockUnmasked (value) & noiseRegisterMask;
+}
+
+// Takes a register value, masked here after a run of unmasked clocks, with its output bit.
+inline void loadNoiseRegister (GeneratorState& state, std::uint32_t value) noexcept
+{
+    state.noiseShiftRegister = value & noiseRegisterMask;
+    state.noiseOutput = noiseOutputBit (state.noiseShiftRegister);
 }
 
 constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
@@ -74,12 +96,12 @@ std::int64_t takeWholeSteps (double& counter) noexcept
 }
 
 // Index into the output table for an amplitude: floor (amplitude / 2), below 0 (or NaN) as
-// 0 and above 15 as 15.
+// 0 and above maxVolume as maxVolume.
 inline int tableIndex (double amplitude) noexcept
 {
     const auto half = amplitude * 0.5;
-    if (half >= 15.0)
-        return 15;
+    if (half >= maxVolume)
+        return maxVolume;
     return half > 0.0 ? static_cast<int> (half) : 0;
 }
 
@@ -107,8 +129,28 @@ inline void advanceNoise (GeneratorState& state, double increment) noexcept
     for (std::int64_t i = 0; i < clocks; ++i)
         value = clockUnmasked (value);
 
-    state.noiseShiftRegister = value & noiseRegisterMask;
-    state.noiseOutput = static_cast<int> ((state.noiseShiftRegister >> 16) & 1u);
+    loadNoiseRegister (state, value);
+}
+
+// The envelope's walk: `steps` (0 .. 63) steps along its shape from any level and direction,
+// one step at a time in the band-limited output and in strides in the sampled one.
+inline void stepEnvelope (GeneratorState& state, int steps, bool sawtooth) noexcept
+{
+    constexpr int levels = envelopeLevelCount;
+
+    if (sawtooth)
+    {
+        // A sawtooth wraps around the 32 levels.
+        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * steps) % levels + levels) % levels;
+        return;
+    }
+
+    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
+    // 0..31, rising 0..31 is phase 32..63.
+    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
+    const auto next = (phase + steps) % envelopeCycleSteps;
+    state.envelopeDirection = next < levels ? -1 : 1;
+    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
 }
 
 inline void advanceEnvelope (GeneratorState& state, double increment, bool sawtooth) noexcept
@@ -119,22 +161,7 @@ inline void advanceEnvelope (GeneratorState& state, double increment, bool sawto
         return;
 
     // Every shape repeats after 64 steps (a sawtooth after 32), from any level and direction.
-    const auto remaining = static_cast<int> (takeWholeSteps<envelopeCycleSteps> (state.envelopeCounter));
-    constexpr int levels = envelopeLevelCount;
-
-    if (sawtooth)
-    {
-        // A sawtooth wraps around the 32 levels.
-        state.envelopeLevel = ((state.envelopeLevel + state.envelopeDirection * remaining) % levels + levels) % levels;
-        return;
-    }
-
-    // A triangle visits 64 states, each end level held for two steps: falling 31..0 is phase
-    // 0..31, rising 0..31 is phase 32..63.
-    const auto phase = state.envelopeDirection < 0 ? levels - 1 - state.envelopeLevel : levels + state.envelopeLevel;
-    const auto next = (phase + remaining) % envelopeCycleSteps;
-    state.envelopeDirection = next < levels ? -1 : 1;
-    state.envelopeLevel = next < levels ? levels - 1 - next : next - levels;
+    stepEnvelope (state, static_cast<int> (takeWholeSteps<envelopeCycleSteps> (state.envelopeCounter)), sawtooth);
 }
 
 // The channel's output for the generators as they are, 0 .. 0.25.

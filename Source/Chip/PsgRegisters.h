@@ -13,13 +13,13 @@ enum class EnvelopeShape
 // Register values that the sequencer hands to the chip for one output sample.
 struct PsgRegisters
 {
-    double tonePeriod = 1.0;       // > 0 and < 4096, may be fractional
+    double tonePeriod = 1.0;       // > 0 and < psg::tonePeriodRange, may be fractional
     double noisePeriod = 0.0;      // normally 0..31; the chip clocks the noise at half this rate
-    double envelopePeriod = 1.0;   // >= 1 and < 65536, may be fractional
+    double envelopePeriod = 1.0;   // >= 1 and < psg::envelopePeriodRange, may be fractional
     EnvelopeShape envelopeShape = EnvelopeShape::fixedVolume;
     bool toneEnabled = false;
     bool noiseEnabled = false;
     bool envelopeEnabled = false;
-    double fixedAmplitude = 0.0;   // 0..31, used when the envelope does not drive the channel
+    double fixedAmplitude = 0.0;   // 0..psg::maxAmplitude, used when the envelope does not drive the channel
     double soundOn = 1.0;          // gate-command state, 1 or 0
 };

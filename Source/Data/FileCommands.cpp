@@ -1,14 +1,27 @@
 #include "FileCommands.h"
 
-#include "InstrumentDocuments.h"
-
 namespace
 {
-const char* const sampleExtension = ".brsmp";
-const char* const ornamentExtension = ".brorn";
-const char* const allExtension = ".brall";
-const char* const loadCaption = "Load";
-const char* const loadAllCaption = "Load All";
+using documents::RefusalReason;
+using Kind = FileCommands::DocumentKind;
+
+const char* extensionOf (Kind kind) noexcept
+{
+    switch (kind)
+    {
+        case Kind::sample:    return ".brsmp";
+        case Kind::ornament:  return ".brorn";
+        case Kind::bank:      break;
+    }
+
+    return ".brall";
+}
+
+// The button that asked for the load: the history step's caption and the notice's first word.
+const char* loadCaption (Kind kind) noexcept
+{
+    return kind == Kind::bank ? "Load All" : "Load";
+}
 
 // Ends a load with the bank's markTrackerDataChanged once the load that posted it has
 // returned. Holds the lifetime token of the commands, and so of the bank they sit beside: a
@@ -45,32 +58,32 @@ FileCommands::~FileCommands()
 
 void FileCommands::saveSampleFile()
 {
-    save ("Save Sample", sampleExtension, documents::sampleDocument (bank, bank.currentSampleSlot()));
+    save (Kind::sample, "Save Sample", documents::sampleDocument (bank, bank.currentSampleSlot()));
 }
 
 void FileCommands::loadSampleFile()
 {
-    load ("Load Sample", sampleExtension, &FileCommands::loadSampleFrom);
+    load (Kind::sample, "Load Sample");
 }
 
 void FileCommands::saveOrnamentFile()
 {
-    save ("Save Ornament", ornamentExtension, documents::ornamentFileDocument (bank, bank.currentOrnamentSlot()));
+    save (Kind::ornament, "Save Ornament", documents::ornamentFileDocument (bank, bank.currentOrnamentSlot()));
 }
 
 void FileCommands::loadOrnamentFile()
 {
-    load ("Load Ornament", ornamentExtension, &FileCommands::loadOrnamentFrom);
+    load (Kind::ornament, "Load Ornament");
 }
 
 void FileCommands::saveAllFile()
 {
-    save ("Save All", allExtension, documents::bankDocument (bank));
+    save (Kind::bank, "Save All", documents::bankDocument (bank));
 }
 
 void FileCommands::loadAllFile()
 {
-    load ("Load All", allExtension, &FileCommands::loadAllFrom);
+    load (Kind::bank, "Load All");
 }
 
 void FileCommands::setChooserLauncher (ChooserLauncher launcher)
@@ -80,31 +93,55 @@ void FileCommands::setChooserLauncher (ChooserLauncher launcher)
 
 // The text is built at the click and travels with the callback: what is written is the bank
 // as it was then, whatever happens while the dialog is open.
-void FileCommands::save (const char* title, const char* extension, juce::String text)
+void FileCommands::save (Kind kind, const char* title, juce::String text)
 {
-    launch ({ title, juce::String ("*") + extension, true },
+    const auto* extension = extensionOf (kind);
+
+    launch (kind, { title, juce::String ("*") + extension, true, {} },
             [extension, text = std::move (text)] (const juce::File& chosen) { writeDocument (chosen, extension, text); });
 }
 
-void FileCommands::load (const char* title, const char* extension, bool (FileCommands::*loader) (const juce::File&))
+void FileCommands::load (Kind kind, const char* title)
 {
-    launch ({ title, juce::String ("*") + extension, false },
-            [this, loader] (const juce::File& chosen) { (this->*loader) (chosen); });
+    launch (kind, { title, juce::String ("*") + extensionOf (kind), false, {} }, [this, kind] (const juce::File& chosen) {
+        // A cancelled chooser gives an empty path: nothing was asked, so nothing is refused.
+        if (chosen != juce::File())
+            loadFrom (chosen, kind);
+    });
 }
 
-void FileCommands::launch (const ChooserRequest& request, Completion completion)
+juce::File FileCommands::chooseStartFolder (const juce::File& remembered, const juce::File& documentsFolder,
+                                            const juce::File& homeFolder)
 {
+    if (remembered.isDirectory())
+        return remembered;
+
+    // The platform names a documents folder even where there is none; a chooser started
+    // there may put a typed name beside it.
+    return documentsFolder.isDirectory() ? documentsFolder : homeFolder;
+}
+
+void FileCommands::launch (Kind kind, ChooserRequest request, Completion completion)
+{
+    request.startFolder = chooseStartFolder (lastFolder (kind),
+                                             juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                             juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    auto remembering = [this, kind, completion = std::move (completion)] (const juce::File& chosen) {
+        if (chosen != juce::File())
+            lastFolder (kind) = chosen.getParentDirectory();
+
+        completion (chosen);
+    };
+
     if (chooserLauncher)
     {
-        chooserLauncher (request, std::move (completion));
+        chooserLauncher (request, std::move (remembering));
         return;
     }
 
-    const auto startFolder = lastFolder.isDirectory() ? lastFolder
-                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-
     // A new command replaces a chooser that is still open; destroying it drops its callback.
-    chooser = std::make_unique<juce::FileChooser> (request.title, startFolder, request.pattern);
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern);
 
     const auto flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                             | juce::FileBrowserComponent::warnAboutOverwriting
@@ -112,13 +149,8 @@ void FileCommands::launch (const ChooserRequest& request, Completion completion)
 
     // The chooser belongs to this object, and the framework never calls back a destroyed
     // chooser, so `this` outlives the callback.
-    chooser->launchAsync (flags, [this, completion = std::move (completion)] (const juce::FileChooser& finished) {
-        const auto result = finished.getResult();
-
-        if (result != juce::File())
-            lastFolder = result.getParentDirectory();
-
-        completion (result);
+    chooser->launchAsync (flags, [completion = std::move (remembering)] (const juce::FileChooser& finished) {
+        completion (finished.getResult());
     });
 }
 
@@ -136,46 +168,87 @@ bool FileCommands::writeDocument (const juce::File& chosen, const juce::String& 
     return target.replaceWithText (text, false, false, "\r\n");
 }
 
-bool FileCommands::loadSampleFrom (const juce::File& file)
+FileCommands::LoadOutcome FileCommands::loadSampleFrom (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    history.begin (loadCaption);
-    const auto accepted = documents::readSampleDocument (bank, documents::readTextFile (file), bank.currentSampleSlot());
-    history.commit();
-    postTrackerDataChanged();
-    return accepted;
+    return loadFrom (file, Kind::sample);
 }
 
-bool FileCommands::loadOrnamentFrom (const juce::File& file)
+FileCommands::LoadOutcome FileCommands::loadOrnamentFrom (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    history.begin (loadCaption);
-    const auto accepted = documents::readOrnamentFileDocument (bank, documents::readTextFile (file), bank.currentOrnamentSlot());
-    history.commit();
-
-    if (accepted)
-        postTrackerDataChanged();
-
-    return accepted;
+    return loadFrom (file, Kind::ornament);
 }
 
-bool FileCommands::loadAllFrom (const juce::File& file)
+FileCommands::LoadOutcome FileCommands::loadAllFrom (const juce::File& file)
+{
+    return loadFrom (file, Kind::bank);
+}
+
+FileCommands::LoadOutcome FileCommands::loadFrom (const juce::File& file, Kind kind)
 {
     if (! file.existsAsFile())
-        return false;
+        return refuse (kind, RefusalReason::unreadable);
 
-    history.begin (loadAllCaption);
-    const auto accepted = documents::readBankDocument (bank, documents::readTextFile (file));
+    auto why = RefusalReason::none;
+    const auto text = documents::readTextFile (file, why);
+
+    history.begin (loadCaption (kind));
+
+    if (why == RefusalReason::none)
+        read (kind, text, why);
+
     history.commit();
 
-    if (accepted)
+    // A sample load has always told the host about any file it opened, accepted or not.
+    if (why == RefusalReason::none || kind == Kind::sample)
         postTrackerDataChanged();
 
-    return accepted;
+    return why == RefusalReason::none ? LoadOutcome {} : refuse (kind, why);
+}
+
+// The readers' verdict is in `why`: none when they accepted.
+void FileCommands::read (Kind kind, const juce::String& text, RefusalReason& why)
+{
+    switch (kind)
+    {
+        case Kind::sample:    documents::readSampleDocument (bank, text, bank.currentSampleSlot(), why); break;
+        case Kind::ornament:  documents::readOrnamentFileDocument (bank, text, bank.currentOrnamentSlot(), why); break;
+        case Kind::bank:      documents::readBankDocument (bank, text, why); break;
+    }
+}
+
+FileCommands::LoadOutcome FileCommands::refuse (Kind kind, RefusalReason reason)
+{
+    const auto words = describe (reason, kind);
+    refusal = { refusal.serial + 1, juce::String (loadCaption (kind)) + " refused: " + words, words,
+                juce::Time::getMillisecondCounter() };
+    return { reason, words };
+}
+
+juce::String FileCommands::describe (RefusalReason reason, Kind kind)
+{
+    switch (reason)
+    {
+        case RefusalReason::none:           return {};
+        case RefusalReason::unreadable:     return "cannot be read";
+        case RefusalReason::empty:          return "empty file";
+        case RefusalReason::tooLarge:       return "too large (over " + juce::String (documents::maxTextLength / (1024 * 1024)) + " MiB)";
+        case RefusalReason::notUtf8:        return "not UTF-8 text";
+        case RefusalReason::notJson:        return "not JSON";
+        case RefusalReason::nestedTooDeep:  return "nested too deeply";
+        case RefusalReason::numberTooLong:  return "a number is too long";
+        case RefusalReason::stringTooLong:  return "a name or text is too long";
+        case RefusalReason::noSlot:         return "no slot to load into";
+        case RefusalReason::wrongType:      break;
+    }
+
+    switch (kind)
+    {
+        case Kind::sample:    return "not a Brindle sample file";
+        case Kind::ornament:  return "not a Brindle ornament file";
+        case Kind::bank:      break;
+    }
+
+    return "not a Brindle bank file";
 }
 
 void FileCommands::postTrackerDataChanged()

@@ -151,22 +151,60 @@ juce::String toText (const juce::var& document)
     return withStandardEscapes (juce::JSON::toString (document, false));
 }
 
-bool readOrnament (InstrumentBank& target, const juce::String& text, int slot, OrnamentRules rules)
+bool refuse (RefusalReason& why, RefusalReason reason) noexcept
+{
+    why = reason;
+    return false;
+}
+
+// The parsed document when the text is strict JSON and an object of the given "type";
+// otherwise a void var, and the reason in `why`.
+juce::var typedDocument (const juce::String& text, const char* type, RefusalReason& why)
+{
+    auto document = parse (text, inputChecks::JsonDialect::strict, why);
+
+    if (why == RefusalReason::none && ! hasType (document, type))
+        why = RefusalReason::wrongType;
+
+    return why == RefusalReason::none ? document : juce::var();
+}
+
+bool readOrnament (InstrumentBank& target, const juce::String& text, int slot, OrnamentRules rules, RefusalReason& why)
 {
     if (! isOrnamentSlot (slot))
-        return false;
+        return refuse (why, RefusalReason::noSlot);
 
-    const auto document = parse (text);
+    const auto document = typedDocument (text, ornamentType, why);
 
-    if (! hasType (document, ornamentType))
+    if (why != RefusalReason::none)
         return false;
 
     ornamentFromObject (target, *document.getDynamicObject(), slot, rules);
     return true;
 }
+
+RefusalReason reasonFor (inputChecks::JsonVerdict verdict) noexcept
+{
+    switch (verdict)
+    {
+        case inputChecks::JsonVerdict::admitted:       return RefusalReason::none;
+        case inputChecks::JsonVerdict::nestedTooDeep:  return RefusalReason::nestedTooDeep;
+        case inputChecks::JsonVerdict::numberTooLong:  return RefusalReason::numberTooLong;
+        case inputChecks::JsonVerdict::stringTooLong:  return RefusalReason::stringTooLong;
+        case inputChecks::JsonVerdict::notJson:        break;
+    }
+
+    return RefusalReason::notJson;
+}
 } // namespace
 
 juce::String textFromUtf8 (const char* data, std::size_t size)
+{
+    auto ignored = RefusalReason::none;
+    return textFromUtf8 (data, size, ignored);
+}
+
+juce::String textFromUtf8 (const char* data, std::size_t size, RefusalReason& why)
 {
     if (size >= 3 && static_cast<unsigned char> (data[0]) == 0xef && static_cast<unsigned char> (data[1]) == 0xbb
         && static_cast<unsigned char> (data[2]) == 0xbf)
@@ -175,7 +213,16 @@ juce::String textFromUtf8 (const char* data, std::size_t size)
         size -= 3;
     }
 
-    if (size == 0 || size > static_cast<std::size_t> (maxTextLength) || ! inputChecks::isWellFormedUtf8 (data, size))
+    if (size == 0)
+        why = RefusalReason::empty;
+    else if (size > static_cast<std::size_t> (maxTextLength))
+        why = RefusalReason::tooLarge;
+    else if (! inputChecks::isWellFormedUtf8 (data, size))
+        why = RefusalReason::notUtf8;
+    else
+        why = RefusalReason::none;
+
+    if (why != RefusalReason::none)
         return {};
 
     return juce::String::fromUTF8 (data, static_cast<int> (size));
@@ -183,10 +230,19 @@ juce::String textFromUtf8 (const char* data, std::size_t size)
 
 juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect)
 {
+    auto ignored = RefusalReason::none;
+    return parse (text, dialect, ignored);
+}
+
+juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect, RefusalReason& why)
+{
     const auto utf8 = text.toRawUTF8();
     const auto length = std::strlen (utf8);
 
-    if (length > static_cast<std::size_t> (maxTextLength) || ! inputChecks::admitsJson (utf8, length, dialect))
+    why = length > static_cast<std::size_t> (maxTextLength) ? RefusalReason::tooLarge
+                                                            : reasonFor (inputChecks::checkJson (utf8, length, dialect));
+
+    if (why != RefusalReason::none)
         return {};
 
     return juce::JSON::parse (text);
@@ -282,12 +338,18 @@ juce::String bankDocument (const InstrumentBank& source)
 
 bool readSampleDocument (InstrumentBank& target, const juce::String& text, int slot)
 {
+    auto ignored = RefusalReason::none;
+    return readSampleDocument (target, text, slot, ignored);
+}
+
+bool readSampleDocument (InstrumentBank& target, const juce::String& text, int slot, RefusalReason& why)
+{
     if (! isSampleSlot (slot))
-        return false;
+        return refuse (why, RefusalReason::noSlot);
 
-    const auto document = parse (text);
+    const auto document = typedDocument (text, sampleType, why);
 
-    if (! hasType (document, sampleType))
+    if (why != RefusalReason::none)
         return false;
 
     sampleFromVar (target, document.getProperty ("sample", {}).getDynamicObject(), slot);
@@ -296,13 +358,20 @@ bool readSampleDocument (InstrumentBank& target, const juce::String& text, int s
 
 bool readOrnamentFileDocument (InstrumentBank& target, const juce::String& text, int slot)
 {
-    return readOrnament (target, text, slot, OrnamentRules::file);
+    auto ignored = RefusalReason::none;
+    return readOrnamentFileDocument (target, text, slot, ignored);
+}
+
+bool readOrnamentFileDocument (InstrumentBank& target, const juce::String& text, int slot, RefusalReason& why)
+{
+    return readOrnament (target, text, slot, OrnamentRules::file, why);
 }
 
 bool readOrnamentClipboardDocument (InstrumentBank& target, const juce::String& text, int slot)
 {
     // Ornament 0 stands for "no ornament": pasting never writes it.
-    return slot != 0 && readOrnament (target, text, slot, OrnamentRules::clipboard);
+    auto ignored = RefusalReason::none;
+    return slot != 0 && readOrnament (target, text, slot, OrnamentRules::clipboard, ignored);
 }
 
 void applyBankDocument (InstrumentBank& target, const juce::var& document)
@@ -346,24 +415,42 @@ void applyStateBank (InstrumentBank& target, const juce::var& document)
 
 juce::String readTextFile (const juce::File& file)
 {
+    auto ignored = RefusalReason::none;
+    return readTextFile (file, ignored);
+}
+
+juce::String readTextFile (const juce::File& file, RefusalReason& why)
+{
     // Anything far larger than a document is refused unread. The bytes are checked before
     // they become a String: the framework's conversion overruns on malformed UTF-8.
     if (file.getSize() > maxTextLength)
+    {
+        why = RefusalReason::tooLarge;
         return {};
+    }
 
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes))
+    {
+        why = RefusalReason::unreadable;
         return {};
+    }
 
-    return textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize(), why);
 }
 
 bool readBankDocument (InstrumentBank& target, const juce::String& text)
 {
-    const auto document = parse (text);
+    auto ignored = RefusalReason::none;
+    return readBankDocument (target, text, ignored);
+}
 
-    if (! hasType (document, bankType))
+bool readBankDocument (InstrumentBank& target, const juce::String& text, RefusalReason& why)
+{
+    const auto document = typedDocument (text, bankType, why);
+
+    if (why != RefusalReason::none)
         return false;
 
     applyBankDocument (target, document);

@@ -23,13 +23,32 @@ inline constexpr const char* bankType = "Brindle_All";
 // far beyond that is not one of ours and is refused before it costs memory and time.
 inline constexpr int maxTextLength = 4 * 1024 * 1024;
 
+// Why a reader or a text reading refused its input: the first check it failed, `none` when
+// it accepted. The overloads that report it accept exactly what the others accept.
+enum class RefusalReason
+{
+    none,
+    unreadable,      // a file that is missing or cannot be read
+    empty,           // no bytes (after a byte-order mark)
+    tooLarge,        // longer than maxTextLength
+    notUtf8,         // not well-formed UTF-8, or holding a zero byte
+    notJson,         // not strict JSON (see JsonGate.h)
+    nestedTooDeep,   // the JSON gate's limits
+    numberTooLong,
+    stringTooLong,
+    wrongType,       // JSON, but not an object whose "type" is the reader's
+    noSlot           // the slot to read into is out of range
+};
+
 // Parses JSON text, or returns a void var when the text is longer than maxTextLength or does
 // not pass the JSON gate (strict JSON within its limits; see JsonGate.h).
 juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect = inputChecks::JsonDialect::strict);
+juce::var parse (const juce::String& text, inputChecks::JsonDialect dialect, RefusalReason& why);
 
 // Text of a document read from bytes: empty when the bytes are not well-formed UTF-8 or
 // longer than maxTextLength. A leading UTF-8 byte-order mark is skipped.
 juce::String textFromUtf8 (const char* data, std::size_t size);
+juce::String textFromUtf8 (const char* data, std::size_t size, RefusalReason& why);
 
 // A new sample object holding the slot's name, its nine step tables and its loop points.
 juce::var sampleToVar (const InstrumentBank& bank, int slot);
@@ -52,6 +71,11 @@ bool readOrnamentFileDocument (InstrumentBank& bank, const juce::String& text, i
 bool readOrnamentClipboardDocument (InstrumentBank& bank, const juce::String& text, int slot); // slot 0 refused
 bool readBankDocument (InstrumentBank& bank, const juce::String& text);
 
+// The same readers, telling why they refused (`none` when they accepted).
+bool readSampleDocument (InstrumentBank& bank, const juce::String& text, int slot, RefusalReason& why);
+bool readOrnamentFileDocument (InstrumentBank& bank, const juce::String& text, int slot, RefusalReason& why);
+bool readBankDocument (InstrumentBank& bank, const juce::String& text, RefusalReason& why);
+
 // Applies an already parsed bank document (a var that passed the "type" test).
 void applyBankDocument (InstrumentBank& bank, const juce::var& document);
 
@@ -66,6 +90,7 @@ void applyStateBank (InstrumentBank& bank, const juce::var& document);
 // A document file's text, read with the same limits as textFromUtf8: empty when the file
 // cannot be read, is longer than maxTextLength or is not well-formed UTF-8.
 juce::String readTextFile (const juce::File& file);
+juce::String readTextFile (const juce::File& file, RefusalReason& why);
 
 // One ornament as a bank document entry ("name", "ornData", "loopStart", "loopEnd"), and
 // back with the bank reader's rules (a missing name gives the slot's default name).

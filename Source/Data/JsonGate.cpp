@@ -17,6 +17,16 @@ public:
     {
     }
 
+    // What the text broke first: any refusal not marked as a limit is a syntax error.
+    JsonVerdict verdict() noexcept
+    {
+        if (admits())
+            return JsonVerdict::admitted;
+
+        return limitBroken != JsonVerdict::admitted ? limitBroken : JsonVerdict::notJson;
+    }
+
+private:
     bool admits() noexcept
     {
         skipWhitespace();
@@ -49,7 +59,7 @@ public:
                     if (c == '{' || c == '[')
                     {
                         if (depth >= maxJsonDepth)
-                            return false;
+                            return refuse (JsonVerdict::nestedTooDeep);
 
                         stack[static_cast<std::size_t> (depth++)] = c;
                         ++p;
@@ -105,8 +115,13 @@ public:
         }
     }
 
-private:
     enum class Expect { value, valueOrClose, key, keyOrClose, colon, commaOrClose };
+
+    bool refuse (JsonVerdict limit) noexcept
+    {
+        limitBroken = limit;
+        return false;
+    }
 
     char top() const noexcept { return depth > 0 ? stack[static_cast<std::size_t> (depth - 1)] : 0; }
 
@@ -212,7 +227,7 @@ private:
                 units += c >= 0xf0 ? 2 : 1;
 
             if (units > maxJsonStringLength)
-                return false;
+                return refuse (JsonVerdict::stringTooLong);
         }
 
         return false;
@@ -247,7 +262,7 @@ private:
         }
         else if (digits (maxJsonIntegerDigits) < 0)
         {
-            return false;
+            return refuse (JsonVerdict::numberTooLong);
         }
 
         if (p != end && *p == '.')
@@ -268,7 +283,12 @@ private:
             if (p != end && (*p == '+' || *p == '-'))
                 ++p;
 
-            if (digits (maxJsonExponentDigits) <= 0)
+            const auto exponentDigits = digits (maxJsonExponentDigits);
+
+            if (exponentDigits < 0)
+                return refuse (JsonVerdict::numberTooLong);
+
+            if (exponentDigits == 0)
                 return false;
         }
 
@@ -280,11 +300,17 @@ private:
     const JsonDialect dialect;
     std::array<char, maxJsonDepth> stack {};
     int depth = 0;
+    JsonVerdict limitBroken = JsonVerdict::admitted;
 };
 } // namespace
 
+JsonVerdict checkJson (const char* text, std::size_t length, JsonDialect dialect) noexcept
+{
+    return JsonGate (text, length, dialect).verdict();
+}
+
 bool admitsJson (const char* text, std::size_t length, JsonDialect dialect) noexcept
 {
-    return JsonGate (text, length, dialect).admits();
+    return checkJson (text, length, dialect) == JsonVerdict::admitted;
 }
 } // namespace inputChecks

@@ -29,6 +29,12 @@ inline constexpr int maxJsonExponentDigits = 6;
 // so the plug-in's state, bounded (see PluginState.h).
 inline constexpr int maxJsonStringLength = 1024;
 
+// What the gate makes of a text: admitted, or the first thing it refused. Syntax JSON does
+// not define (and a dialect's escape outside that dialect) is notJson; the rest are the limits.
+enum class JsonVerdict { admitted, notJson, nestedTooDeep, numberTooLong, stringTooLong };
+
+JsonVerdict checkJson (const char* text, std::size_t length, JsonDialect dialect) noexcept;
+
 // True when the UTF-8 text passes the gate.
 bool admitsJson (const char* text, std::size_t length, JsonDialect dialect) noexcept;
 } // namespace inputChecks

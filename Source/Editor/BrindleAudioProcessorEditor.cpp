@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Processor/Parameters.h"
+#include "Widgets/KeyboardFocus.h"
 
 #include <cmath>
 
@@ -217,6 +218,9 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     addAndMakeVisible (cornerResizer);
 
     nameComponents();
+
+    // Keys belong to the grid (undo, redo) and its name editor; no button or box takes them.
+    keyboardFocus::keepKeysFor (trackerGrid, *this);
 
     startTimer (timerIntervalMs);
 

@@ -7,6 +7,7 @@
 #include "GridPainter.h"
 #include "LookAndFeel/TallowickLookAndFeel.h"
 #include "Processor/BrindleAudioProcessor.h"
+#include "Widgets/KeyboardFocus.h"
 
 namespace
 {
@@ -60,9 +61,10 @@ TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
     nameEditor.onReturnKey = [this] { commitNameEdit(); };
     // The loss of focus arrives as a posted message: by then a press on the other name may
-    // already have committed this edit and opened the next one, which must stay open.
+    // already have committed this edit and opened the next one, which must stay open. A host
+    // taking the focus from the whole window does not end the edit: the keys come back to it.
     nameEditor.onFocusLost = [this] {
-        if (! nameEditor.hasKeyboardFocus (false))
+        if (! nameEditor.hasKeyboardFocus (false) && keyboardFocus::movedToAnotherComponent())
             commitNameEdit();
     };
 }
@@ -74,7 +76,7 @@ TrackerGrid::~TrackerGrid()
     nameEditor.onFocusLost = nullptr;
 
     // A pending loop pair becomes its own step rather than waiting for the next window.
-    history().commit();
+    endAction();
 }
 
 EditHistory& TrackerGrid::history() noexcept
@@ -173,7 +175,11 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
         if (menuLauncher)
             menuLauncher (menu);
         else
-            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                [safe = SafePointer<TrackerGrid> (this)] (int) {
+                                    if (safe != nullptr)
+                                        safe->takeKeysBack();
+                                });
         return;
     }
 
@@ -209,7 +215,7 @@ void TrackerGrid::mouseUp (const juce::MouseEvent&)
 {
     // The release ends the action its press began, unless a loop pair waits for its second click.
     if (pendingLoopPair == noPair)
-        history().commit();
+        endAction();
 
     maskPainting = false;
     barPainting = false;
@@ -236,7 +242,7 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
         {
             beginAction ("zero ornament step");
             bank.ornData[at (ornament)][at (geo.ornamentCellAt (x, y))] = 0;
-            history().commit();
+            endAction();
             repaint();
         }
         return;
@@ -247,7 +253,7 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
         const auto step = page * GridGeometry::numColumns + geo.columnAt (x);
         beginAction ("zero tone offset");
         bank.valData[at (bank.currentSampleSlot())][at (step)] = 0;
-        history().commit();
+        endAction();
         valDragging = false;
         repaint();
     }
@@ -608,7 +614,7 @@ void TrackerGrid::commitNameEdit()
     }
 
     if (nameEditTarget != 0)
-        history().commit();
+        endAction();
 
     nameEditTarget = 0;
     nameEditor.setVisible (false);
@@ -618,8 +624,20 @@ void TrackerGrid::commitNameEdit()
 //==============================================================================
 void TrackerGrid::beginAction (const juce::String& caption)
 {
+    // A loop pair still waiting for its second click is a step of its own, told like any other.
+    if (pendingLoopPair != noPair)
+        endAction();
+
     pendingLoopPair = noPair;
     history().begin (caption);
+}
+
+void TrackerGrid::endAction()
+{
+    // Cell edits, loops and names are not bulk changes of the bank, so nothing below told the
+    // host: the step that the history records does, once, so that the host saves the project.
+    if (history().commit())
+        processor.getBank().markTrackerDataChanged();
 }
 
 void TrackerGrid::endGestures() noexcept
@@ -631,6 +649,24 @@ void TrackerGrid::endGestures() noexcept
     sampleLoopAnchor = -1;
     ornamentLoopAnchor = -1;
     pendingLoopPair = noPair;
+}
+
+void TrackerGrid::focusGained (FocusChangeType)
+{
+    // The window regained the focus, or a click landed while the host held it (the framework
+    // records no focus then): an open name edit is where the keys must go.
+    if (nameEditTarget != 0 && nameEditor.isShowing())
+        nameEditor.grabKeyboardFocus();
+}
+
+void TrackerGrid::takeKeysBack()
+{
+    // The framework may still count the grid as focused while the window system gave the
+    // focus to the host with the menu's window: ask the window system for it again.
+    if (auto* peer = getPeer())
+        peer->grabFocus();
+
+    grabKeyboardFocus();
 }
 
 void TrackerGrid::undo()
@@ -674,7 +710,7 @@ juce::PopupMenu TrackerGrid::createHistoryMenu()
     if (pendingLoopPair != noPair)
     {
         pendingLoopPair = noPair;
-        history().commit();
+        endAction();
     }
 
     const auto& steps = history();

@@ -32,6 +32,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+
+    // Takes the keyboard focus back for the grid (after its menu closed), also from the host.
+    void takeKeysBack();
 
     // Undo or redo one step of the history, ending any gesture in progress.
     void undo();
@@ -84,6 +88,8 @@ private:
     // An action begins: a history step is opened with this caption (a pending loop pair is
     // committed first). Gestures end it on release; single-shot actions right away.
     void beginAction (const juce::String& caption);
+    // Ends the open action; a step that changed the bank tells the host.
+    void endAction();
     void ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step);
     void endGestures() noexcept;
     juce::PopupMenu createHistoryMenu();

@@ -1,11 +1,24 @@
 #include "InstrumentSequencer.h"
 
+#include "Chip/PsgTables.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double maxStep = bank::numSteps - 1;
+constexpr double semitonesPerOctave = 12.0;
+
+constexpr double noiseRange = psg::noisePeriodRange;
+constexpr double maxNoise = noiseRange - 1.0;
+constexpr double highestPositiveNoise = noiseRange / 2.0 - 1.0;   // 16..31 stand for -16..-1
+constexpr double maxVolume = psg::maxVolume;
+constexpr double maxAmplitude = psg::maxAmplitude;
+
+// The envelope offset accumulates as a signed 8-bit value, -128..127.
+constexpr double envelopeOffsetLow = -128.0;
+constexpr double envelopeOffsetRange = 256.0;
 
 // Without an ornament the step's ornament offset reads as 0 from this cell, which nobody writes.
 const SharedValue noOrnament {};
@@ -71,9 +84,9 @@ void InstrumentSequencer::reset() noexcept
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
 {
     Controls c {};
-    c.globalNoise = clampValue (p[Param::patternNoise], 0.0, 31.0);
+    c.globalNoise = clampValue (p[Param::patternNoise], 0.0, maxNoise);
     c.shape = p.envelopeShape();
-    c.globalVolume = clampValue (p[Param::noteVol], 0.0, 15.0);
+    c.globalVolume = clampValue (p[Param::noteVol], 0.0, maxVolume);
     c.command = p.command();
     c.speed = std::max (p[Param::cmdSpeed], 0.0);
     c.steps = p[Param::cmdSteps];
@@ -129,13 +142,7 @@ InstrumentSequencer::RawStep InstrumentSequencer::readRawStep (const StepCells& 
 float InstrumentSequencer::renderSample (const SequencerInput& input) noexcept
 {
     if (continuesRun (input))
-    {
-        if (outputMode.sampledOnly())
-            return chip.renderNext (input.gate);
-
-        const auto bandLimited = chip.renderNextBandLimited (input.gate, outputMode.output());
-        return outputMode.mix (outputMode.output().level(), bandLimited);
-    }
+        return outputMode.next (chip, input.gate);
 
     return renderWithNewRegisters (input);
 }
@@ -210,12 +217,7 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
 
     chip.setRegisters (registers, sampleRateHz);
     outputMode.follow (parameters[Param::bandLimited] >= 0.5, sampleRateHz, chip.level (gate), wasSilent);
-
-    if (outputMode.sampledOnly())
-        return chip.renderNext (gate);
-
-    const auto bandLimited = chip.renderNextBandLimited (gate, outputMode.output());
-    return outputMode.mix (outputMode.output().level(), bandLimited);
+    return outputMode.next (chip, gate);
 }
 
 void InstrumentSequencer::carryOver (const BasePeriods& periods, Command command) noexcept
@@ -283,9 +285,9 @@ InstrumentSequencer::StepValues InstrumentSequencer::stepValues (const RawStep& 
     // Both terms are whole numbers from 32-bit values, so the integer remainder is exact.
     const auto noiseValue = raw.values[RawStep::noise];
     step.noise = globalNoise == std::floor (globalNoise)
-                   ? static_cast<double> ((static_cast<std::int64_t> (noiseValue) + static_cast<std::int64_t> (globalNoise)) % 32)
-                   : std::fmod (noiseValue + globalNoise, 32.0);
-    step.signedNoise = step.noise > 15.0 ? step.noise - 32.0 : step.noise;
+                   ? static_cast<double> ((static_cast<std::int64_t> (noiseValue) + static_cast<std::int64_t> (globalNoise)) % psg::noisePeriodRange)
+                   : std::fmod (noiseValue + globalNoise, noiseRange);
+    step.signedNoise = step.noise > highestPositiveNoise ? step.noise - noiseRange : step.noise;
     return step;
 }
 
@@ -372,9 +374,9 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
     if (step.opsEnvelope > 0.5)
     {
         if (step.maskEnvelope > 0.5)
-            state.envelopeOffsetAccumulator = wrapOnce (state.envelopeOffsetAccumulator + step.signedNoise, -128.0, 256.0);
+            state.envelopeOffsetAccumulator = wrapOnce (state.envelopeOffsetAccumulator + step.signedNoise, envelopeOffsetLow, envelopeOffsetRange);
         else
-            state.noiseOffsetAccumulator = wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, 32.0);
+            state.noiseOffsetAccumulator = wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, noiseRange);
     }
 
     const auto s = static_cast<std::size_t> (sampleIndex);
@@ -414,7 +416,7 @@ double InstrumentSequencer::ornamentDivisor (double ornamentOffset) noexcept
     if (ornamentOffset != cachedOrnamentOffset)
     {
         cachedOrnamentOffset = ornamentOffset;
-        cachedOrnamentDivisor = std::pow (2.0, ornamentOffset / 12.0);
+        cachedOrnamentDivisor = std::pow (2.0, ornamentOffset / semitonesPerOctave);
     }
 
     return cachedOrnamentDivisor;
@@ -426,28 +428,28 @@ void InstrumentSequencer::buildRegisters (const Controls& controls, const StepVa
     // it; periods beyond the 12-bit register wrap around.
     const auto toneOffset = state.toneOffsetAccumulator + step.toneOffset;
     const auto period = state.toneBase / ornamentDivisor (step.ornamentOffset) - toneOffset;
-    auto tonePeriod = std::isfinite (period) ? wrapPeriod (period, 4096.0) : 0.0;
+    auto tonePeriod = std::isfinite (period) ? wrapPeriod (period, psg::tonePeriodRange) : 0.0;
     registers.tonePeriod = tonePeriod == 0.0 ? 1.0 : tonePeriod;
 
     if (step.opsEnvelope > 0.5)
         registers.noisePeriod = step.maskEnvelope > 0.5
                                   ? state.noiseOffsetAccumulator
-                                  : wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, 32.0);
+                                  : wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, noiseRange);
     else
         registers.noisePeriod = step.noise;
 
     auto envelopeOffset = state.envelopeOffsetAccumulator;
     if (step.opsEnvelope > 0.5 && step.maskEnvelope > 0.5)
-        envelopeOffset = wrapOnce (envelopeOffset + step.signedNoise, -128.0, 256.0);
-    registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + state.envelopeBase, 65536.0), 1.0);
+        envelopeOffset = wrapOnce (envelopeOffset + step.signedNoise, envelopeOffsetLow, envelopeOffsetRange);
+    registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + state.envelopeBase, psg::envelopePeriodRange), 1.0);
 
     // The step's own volume operation already counts for the step's output.
     auto volume = state.volumeSlide + step.volume;
     if (step.opsVolume == 1.0)        volume -= 1.0;
     else if (step.opsVolume == 2.0)   volume += 1.0;
-    volume = clampValue (volume, 0.0, 15.0);
-    const auto level = std::floor (volume * controls.globalVolume / 15.0);
-    registers.fixedAmplitude = std::min (31.0, 2.0 * level);
+    volume = clampValue (volume, 0.0, maxVolume);
+    const auto level = std::floor (volume * controls.globalVolume / maxVolume);
+    registers.fixedAmplitude = std::min (maxAmplitude, 2.0 * level);
 
     registers.toneEnabled = step.maskTone > 0.5;
     registers.noiseEnabled = step.maskNoise > 0.5;

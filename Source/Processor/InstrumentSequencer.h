@@ -67,14 +67,12 @@ public:
     void endRun (const PsgChip::Run& run) noexcept { chip.endRun (run); }
     float renderWithNewRegisters (const SequencerInput& input) noexcept;
 
-    // While this holds (Band-Limited Output off and no crossfade under way) a sample of the
-    // run is run.next (gate); otherwise it is nextInRun.
+    // A sample of the run, on whichever output the switch chooses.
+    float nextInRun (PsgChip::Run& run, double gate) noexcept { return outputMode.next (run, gate); }
+
+    // While this holds (Band-Limited Output off and no crossfade under way) nextInRun is
+    // run.next (gate): a caller may skip the choice for as long as it holds.
     bool outputIsSampled() const noexcept { return outputMode.sampledOnly(); }
-    float nextInRun (PsgChip::Run& run, double gate) noexcept
-    {
-        const auto bandLimited = run.nextBandLimited (gate, outputMode.output());
-        return outputMode.mix (outputMode.output().level(), bandLimited);
-    }
 
     // Samples a switch of the Band-Limited Output parameter takes to crossfade.
     int outputFadeLength() const noexcept { return outputMode.fadeLengthSamples(); }

@@ -13,6 +13,9 @@ class OutputModeSwitch
 public:
     static constexpr double fadeSeconds = 0.005;
 
+    // The fade's length until the first sample tells the rate.
+    static constexpr double initialRateHz = 48000.0;
+
     // True while only the sampled output is heard: the band-limited one need not be rendered.
     bool sampledOnly() const noexcept { return ! engaged; }
 
@@ -33,7 +36,7 @@ public:
         if (sampleRateHz != fadeRateFor)
         {
             fadeRateFor = sampleRateHz;
-            fadeLength = std::max (1, static_cast<int> (std::lround (fadeSeconds * sampleRateHz)));
+            fadeLength = fadeLengthAt (sampleRateHz);
             fadePosition = wantBandLimited ? fadeLength : 0;
         }
 
@@ -56,8 +59,19 @@ public:
         }
     }
 
-    psg::BandLimitedOutput& output() noexcept { return bandLimitedOutput; }
+    // The output sample of `generators` (a PsgChip or a run of one): the one place that
+    // chooses between the sampled and the band-limited output.
+    template <typename Generators>
+    float next (Generators& generators, double gate) noexcept
+    {
+        if (sampledOnly())
+            return generators.next (gate);
 
+        const auto bandLimited = generators.nextBandLimited (gate, bandLimitedOutput);
+        return mix (bandLimitedOutput.level(), bandLimited);
+    }
+
+private:
     // The output sample from the sampled value and the band-limited one of the same sample.
     float mix (float sampled, float bandLimited) noexcept
     {
@@ -81,11 +95,16 @@ public:
         return static_cast<float> (from + weight * (static_cast<double> (bandLimited) - from));
     }
 
-private:
+    // At least one sample, so that a fade always ends.
+    static int fadeLengthAt (double sampleRateHz) noexcept
+    {
+        return std::max (1, static_cast<int> (std::lround (fadeSeconds * sampleRateHz)));
+    }
+
     psg::BandLimitedOutput bandLimitedOutput;
     bool wantBandLimited = false;
     bool engaged = false;
-    int fadeLength = 240;
+    int fadeLength = fadeLengthAt (initialRateHz);
     int fadePosition = 0;          // 0: sampled only .. fadeLength: band-limited only
     double fadeRateFor = -1.0;
 };

@@ -1,5 +1,7 @@
 #include "ValueDragBox.h"
 
+#include "KeyboardFocus.h"
+
 #include "LookAndFeel/TallowickLookAndFeel.h"
 
 #include <cmath>
@@ -101,7 +103,10 @@ void ValueDragBox::mouseDoubleClick (const juce::MouseEvent&)
             box->closeTextEditor (commit);
     };
     editor.onReturnKey = [handle] { handle (true); };
-    editor.onFocusLost = [handle] { handle (true); };
+    editor.onFocusLost = [handle] {
+        if (keyboardFocus::movedToAnotherComponent())
+            handle (true);
+    };
     editor.onEscapeKey = [handle] { handle (false); };
 
     editor.grabKeyboardFocus();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 using datatest::BankSnapshot;
 
 namespace
@@ -52,6 +56,18 @@ struct FileCommandsTest : ::testing::Test
     {
         const auto file = folder.file (name);
         file.replaceWithText (text);
+        return file;
+    }
+
+    juce::File fileWithBytes (const juce::String& name, const std::string& bytes) const
+    {
+        // The framework deletes a file replaced with no data: an empty one is created instead.
+        const auto file = folder.file (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+
+        if (bytes.empty())
+            file.create();
+
         return file;
     }
 
@@ -151,7 +167,7 @@ TEST_F (FileCommandsTest, LoadSampleChangesOnlyTheCurrentSampleAndTellsTheHost)
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 
-    EXPECT_TRUE (processor.getFileCommands().loadSampleFrom (file));
+    EXPECT_TRUE (processor.getFileCommands().loadSampleFrom (file).accepted());
     EXPECT_EQ (notifications.count, 0) << "told before the message is delivered";
     deliverMessages();
 
@@ -168,7 +184,7 @@ TEST_F (FileCommandsTest, LoadOrnamentWritesOrnamentZeroWhenItIsCurrent)
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 
-    EXPECT_TRUE (processor.getFileCommands().loadOrnamentFrom (file));
+    EXPECT_TRUE (processor.getFileCommands().loadOrnamentFrom (file).accepted());
     deliverMessages();
 
     auto expected = before;
@@ -183,7 +199,7 @@ TEST_F (FileCommandsTest, LoadAllReplacesSamplesAndOrnamentsOneToSixteen)
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 
-    EXPECT_TRUE (processor.getFileCommands().loadAllFrom (file));
+    EXPECT_TRUE (processor.getFileCommands().loadAllFrom (file).accepted());
     deliverMessages();
 
     auto expected = BankSnapshot::of (source.getBank());
@@ -201,7 +217,7 @@ TEST_F (FileCommandsTest, FileOfAnotherKindIsRefused)
     const struct
     {
         const char* description;
-        bool (FileCommands::*load) (const juce::File&);
+        FileCommands::LoadOutcome (FileCommands::*load) (const juce::File&);
         juce::String text;
         int expectedNotifications;
     } cases[] = {
@@ -219,7 +235,7 @@ TEST_F (FileCommandsTest, FileOfAnotherKindIsRefused)
         HostNotifications notifications (processor);
         const auto before = BankSnapshot::of (processor.getBank());
 
-        EXPECT_FALSE ((processor.getFileCommands().*c.load) (file));
+        EXPECT_FALSE ((processor.getFileCommands().*c.load) (file).accepted());
         deliverMessages();
 
         EXPECT_EQ (BankSnapshot::of (processor.getBank()), before);
@@ -244,7 +260,7 @@ TEST_F (FileCommandsTest, MalformedUtf8IsRefusedAndByteOrderMarkIsSkipped)
         malformed.replaceWithData (bytes.data(), bytes.size());
     }
 
-    EXPECT_FALSE (processor.getFileCommands().loadAllFrom (malformed));
+    EXPECT_FALSE (processor.getFileCommands().loadAllFrom (malformed).accepted());
     EXPECT_EQ (BankSnapshot::of (processor.getBank()), before);
 
     const auto withMark = folder.file ("marked.brall");
@@ -253,7 +269,7 @@ TEST_F (FileCommandsTest, MalformedUtf8IsRefusedAndByteOrderMarkIsSkipped)
         bytes.append (document.toRawUTF8(), document.getNumBytesAsUTF8());
         withMark.replaceWithData (bytes.getData(), bytes.getSize());
     }
-    EXPECT_TRUE (processor.getFileCommands().loadAllFrom (withMark));
+    EXPECT_TRUE (processor.getFileCommands().loadAllFrom (withMark).accepted());
     deliverMessages();
 }
 
@@ -262,9 +278,9 @@ TEST_F (FileCommandsTest, MissingFileOrFolderLoadsNothingAndTellsNobody)
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 
-    EXPECT_FALSE (processor.getFileCommands().loadSampleFrom (folder.file ("absent.brsmp")));
-    EXPECT_FALSE (processor.getFileCommands().loadSampleFrom (folder.get()));
-    EXPECT_FALSE (processor.getFileCommands().loadAllFrom ({}));
+    EXPECT_FALSE (processor.getFileCommands().loadSampleFrom (folder.file ("absent.brsmp")).accepted());
+    EXPECT_FALSE (processor.getFileCommands().loadSampleFrom (folder.get()).accepted());
+    EXPECT_FALSE (processor.getFileCommands().loadAllFrom ({}).accepted());
     deliverMessages();
 
     EXPECT_EQ (BankSnapshot::of (processor.getBank()), before);
@@ -279,7 +295,7 @@ TEST_F (FileCommandsTest, LoadCountsOneBankChangeWhenItTellsTheHost)
     const struct
     {
         const char* description;
-        bool (FileCommands::*load) (const juce::File&);
+        FileCommands::LoadOutcome (FileCommands::*load) (const juce::File&);
         juce::String text;
         int changes;
     } cases[] = {
@@ -314,7 +330,7 @@ TEST_F (FileCommandsTest, PendingMessageOutlivesItsProcessorHarmlessly)
     const auto file = fileWith ("lead.brsmp", documents::sampleDocument (source.getBank(), 1));
     auto doomed = std::make_unique<BrindleAudioProcessor>();
 
-    EXPECT_TRUE (doomed->getFileCommands().loadSampleFrom (file));
+    EXPECT_TRUE (doomed->getFileCommands().loadSampleFrom (file).accepted());
     doomed.reset();
 
     deliverMessages();
@@ -332,5 +348,275 @@ TEST_F (FileCommandsTest, LoadThroughTheChooserUsesTheSlotCurrentWhenTheFileIsCh
 
     EXPECT_EQ (BankSnapshot::of (processor.getBank()).samples[8], BankSnapshot::of (source.getBank()).samples[2]);
     EXPECT_EQ (BankSnapshot::of (processor.getBank()).samples[1], datatest::patterned (22).samples[1]);
+}
+
+using Load = FileCommands::LoadOutcome (FileCommands::*) (const juce::File&);
+
+std::string bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+// The text with `inserted` put right after its first `"name": "`: a fault inside a document
+// that is otherwise whole.
+std::string withNameStarting (const juce::String& document, const std::string& inserted)
+{
+    auto bytes = bytesOf (document);
+    const std::string nameStart = "\"name\": \"";
+    const auto name = bytes.find (nameStart);
+    return name == std::string::npos ? std::string() : bytes.insert (name + nameStart.size(), inserted);
+}
+
+// Every check a reader makes has its reason; a refused file leaves the bank and the history as
+// they were, counts one refusal and tells the host only where it always did (a sample file
+// that exists).
+TEST_F (FileCommandsTest, RefusedLoadTellsWhyAndChangesNothing)
+{
+    const auto sampleText = documents::sampleDocument (source.getBank(), 3);
+    const auto ornamentText = documents::ornamentFileDocument (source.getBank(), 3);
+    const auto bankText = documents::bankDocument (source.getBank());
+    const auto sample = &FileCommands::loadSampleFrom;
+    const auto ornament = &FileCommands::loadOrnamentFrom;
+    const auto all = &FileCommands::loadAllFrom;
+
+    folder.file ("a folder.brall").createDirectory();
+
+    const struct
+    {
+        const char* description;
+        Load load;
+        const char* fileName;
+        std::string bytes;   // written unless the file name is "absent..." or a folder's
+        const char* reason;
+        int notifications;
+    } cases[] = {
+        { "ornament text as a sample", sample, "x.brsmp", bytesOf (ornamentText), "not a Brindle sample file", 1 },
+        { "sample text as an ornament", ornament, "x.brorn", bytesOf (sampleText), "not a Brindle ornament file", 0 },
+        { "sample text as a bank", all, "x.brall", bytesOf (sampleText), "not a Brindle bank file", 0 },
+        { "no type", sample, "x.brsmp", R"({"sample": {"name": "x"}})", "not a Brindle sample file", 1 },
+        { "type in another case", all, "x.brall", R"({"type": "brindle_all"})", "not a Brindle bank file", 0 },
+        { "an array", all, "x.brall", "[1, 2]", "not a Brindle bank file", 0 },
+        { "lead byte without continuation", all, "x.brall", withNameStarting (bankText, "\xc3" "A"), "not UTF-8 text", 0 },
+        { "Latin-1 name", ornament, "x.brorn", withNameStarting (ornamentText, "caf\xe9"), "not UTF-8 text", 0 },
+        { "UTF-16 with its mark", sample, "x.brsmp", std::string ("\xff\xfe{\0}\0", 6), "not UTF-8 text", 1 },
+        { "one byte past 4 MiB", all, "x.brall",
+          bytesOf (bankText) + std::string (static_cast<std::size_t> (documents::maxTextLength) - bytesOf (bankText).size() + 1, ' '),
+          "too large (over 4 MiB)", 0 },
+        { "truncated", all, "x.brall", bytesOf (bankText.dropLastCharacters (9)), "not JSON", 0 },
+        { "plain words", sample, "x.brsmp", "not a document", "not JSON", 1 },
+        { "the old escape \\a", ornament, "x.brorn", withNameStarting (ornamentText, "\\a"), "not JSON", 0 },
+        { "17 levels", ornament, "x.brorn", bytesOf (juce::String::repeatedString ("[", 17) + juce::String::repeatedString ("]", 17)),
+          "nested too deeply", 0 },
+        { "19-digit number", sample, "x.brsmp", R"({"type": "Brindle_Sample", "sample": {"loopStart": 1234567890123456789}})",
+          "a number is too long", 1 },
+        { "1025-character name", ornament, "x.brorn",
+          withNameStarting (ornamentText, std::string (static_cast<std::size_t> (inputChecks::maxJsonStringLength) + 1, 'n')),
+          "a name or text is too long", 0 },
+        { "empty", all, "x.brall", "", "empty file", 0 },
+        { "a byte-order mark alone", sample, "x.brsmp", "\xef\xbb\xbf", "empty file", 1 },
+        { "missing sample", sample, "absent.brsmp", "", "cannot be read", 0 },
+        { "missing ornament", ornament, "absent.brorn", "", "cannot be read", 0 },
+        { "a folder", all, "a folder.brall", "", "cannot be read", 0 },
+    };
+
+    auto& commands = processor.getFileCommands();
+    auto& history = processor.getEditHistory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const juce::String fileName (c.fileName);
+        const auto file = fileName.startsWith ("absent") || folder.file (fileName).isDirectory() ? folder.file (fileName)
+                                                                                               : fileWithBytes (fileName, c.bytes);
+        const auto caption = juce::String (c.load == all ? "Load All" : "Load");
+        HostNotifications notifications (processor);
+        const auto before = BankSnapshot::of (processor.getBank());
+        const auto steps = history.numUndoSteps();
+        const auto serial = commands.lastRefusal().serial;
+        const auto startedAt = juce::Time::getMillisecondCounter();
+
+        const auto outcome = (commands.*c.load) (file);
+        deliverMessages();
+
+        EXPECT_FALSE (outcome.accepted());
+        EXPECT_EQ (outcome.reason, c.reason);
+        EXPECT_LE (outcome.reason.length(), 30) << "too long for the grid's header";
+
+        const auto refusal = commands.lastRefusal();
+        EXPECT_EQ (refusal.serial, serial + 1);
+        EXPECT_EQ (refusal.reason, c.reason);
+        EXPECT_EQ (refusal.text, caption + " refused: " + c.reason);
+        EXPECT_LE (refusal.millisecondCounter - startedAt, juce::Time::getMillisecondCounter() - startedAt);
+
+        EXPECT_EQ (BankSnapshot::of (processor.getBank()), before);
+        EXPECT_EQ (history.numUndoSteps(), steps);
+        EXPECT_EQ (notifications.count, c.notifications);
+        file.deleteFile();
+    }
+}
+
+// An accepted load is no refusal: the last one stays as it was, whatever the kind. The largest
+// text a reader takes (exactly maxTextLength bytes) and a byte-order mark are accepted.
+TEST_F (FileCommandsTest, AcceptedLoadLeavesTheLastRefusal)
+{
+    auto& commands = processor.getFileCommands();
+    ASSERT_FALSE (commands.loadAllFrom (fileWith ("bad.brall", "nonsense")).accepted());
+    const auto refused = commands.lastRefusal();
+    ASSERT_EQ (refused.serial, 1u);
+
+    const auto bankText = bytesOf (documents::bankDocument (source.getBank()));
+    const struct
+    {
+        const char* description;
+        Load load;
+        std::string bytes;
+    } cases[] = {
+        { "sample", &FileCommands::loadSampleFrom, bytesOf (documents::sampleDocument (source.getBank(), 4)) },
+        { "ornament", &FileCommands::loadOrnamentFrom, bytesOf (documents::ornamentFileDocument (source.getBank(), 4)) },
+        { "bank with a byte-order mark", &FileCommands::loadAllFrom, "\xef\xbb\xbf" + bankText },
+        { "bank of exactly 4 MiB", &FileCommands::loadAllFrom,
+          bankText + std::string (static_cast<std::size_t> (documents::maxTextLength) - bankText.size(), ' ') },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        datatest::patterned (22).applyTo (processor.getBank());
+        const auto before = BankSnapshot::of (processor.getBank());
+
+        const auto outcome = (commands.*c.load) (fileWithBytes ("good", c.bytes));
+        deliverMessages();
+
+        EXPECT_TRUE (outcome.accepted());
+        EXPECT_EQ (outcome.reason, juce::String());
+        EXPECT_NE (BankSnapshot::of (processor.getBank()), before) << "the load changed nothing";
+        EXPECT_EQ (commands.lastRefusal().serial, refused.serial);
+        EXPECT_EQ (commands.lastRefusal().text, refused.text);
+    }
+}
+
+// Through the chooser: a cancelled dialog refuses nothing; a chosen file that is refused is
+// noticed like any other.
+TEST_F (FileCommandsTest, ChooserCancelIsNoRefusalButARefusedChoiceIs)
+{
+    ScriptedChooser chooser (processor.getFileCommands());
+    auto& commands = processor.getFileCommands();
+
+    for (auto command : { &FileCommands::loadSampleFile, &FileCommands::loadOrnamentFile, &FileCommands::loadAllFile })
+    {
+        (commands.*command)();
+        chooser.choose ({});
+    }
+    EXPECT_EQ (commands.lastRefusal().serial, 0u);
+    EXPECT_EQ (commands.lastRefusal().text, juce::String());
+
+    commands.loadAllFile();
+    chooser.choose (fileWith ("sample.brall", documents::sampleDocument (source.getBank(), 1)));
+    EXPECT_EQ (commands.lastRefusal().serial, 1u);
+    EXPECT_EQ (commands.lastRefusal().text, "Load All refused: not a Brindle bank file");
+    deliverMessages();
+}
+
+// Points HOME at another folder for as long as it lives; the platform's home and documents
+// folders follow it.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& home)
+    {
+        if (const auto* old = std::getenv ("HOME"))
+            previous = old;
+
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (previous.has_value())
+            ::setenv ("HOME", previous->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+TEST (FileCommandsStartFolder, RememberedFolderThenDocumentsThenHome)
+{
+    datatest::TemporaryFolder root;
+    const auto home = root.file ("home"), documentsFolder = root.file ("home/Documents"), used = root.file ("used");
+    const auto deleted = root.file ("deleted"), plainFile = root.file ("plain.brsmp");
+    ASSERT_TRUE (home.createDirectory() && used.createDirectory() && plainFile.replaceWithText ("x"));
+
+    const struct
+    {
+        const char* description;
+        bool documentsExists;
+        juce::File remembered, expected;
+    } cases[] = {
+        { "nothing remembered, no Documents", false, {}, home },
+        { "nothing remembered", true, {}, documentsFolder },
+        { "remembered", true, used, used },
+        { "remembered, no Documents", false, used, used },
+        { "remembered folder deleted since", true, deleted, documentsFolder },
+        { "remembered folder deleted, no Documents", false, deleted, home },
+        { "a file remembered", true, plainFile, documentsFolder },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        ASSERT_TRUE (c.documentsExists ? documentsFolder.createDirectory().wasOk() : documentsFolder.deleteRecursively());
+        EXPECT_EQ (FileCommands::chooseStartFolder (c.remembered, documentsFolder, home).getFullPathName(),
+                   c.expected.getFullPathName());
+    }
+
+    // A file where the documents folder would be is no folder to start in.
+    ASSERT_TRUE (documentsFolder.deleteRecursively() && documentsFolder.replaceWithText ("not a folder"));
+    EXPECT_EQ (FileCommands::chooseStartFolder ({}, documentsFolder, home).getFullPathName(), home.getFullPathName());
+}
+
+// The commands ask the chooser to start where files are: home while it has no Documents
+// folder (a Save All typed there once landed beside the missing folder), then Documents, then
+// the folder last used for that kind of file, which each kind remembers on its own.
+TEST_F (FileCommandsTest, ChooserStartsInTheFolderLastUsedForThatKind)
+{
+    const auto home = folder.file ("home");
+    const auto documentsFolder = home.getChildFile ("Documents");
+    const auto sampleFolder = folder.file ("samples"), bankFolder = folder.file ("banks");
+    ASSERT_TRUE (home.createDirectory() && sampleFolder.createDirectory() && bankFolder.createDirectory());
+    const ScopedHome scopedHome (home);
+
+    ScriptedChooser chooser (processor.getFileCommands());
+    auto& commands = processor.getFileCommands();
+
+    const auto startOf = [&] (void (FileCommands::*command)()) {
+        (commands.*command)();
+        const auto start = chooser.request.startFolder.getFullPathName();
+        chooser.choose ({});   // cancelled: remembers nothing
+        return start;
+    };
+
+    EXPECT_EQ (startOf (&FileCommands::saveAllFile), home.getFullPathName());
+    ASSERT_TRUE (documentsFolder.createDirectory());
+    EXPECT_EQ (startOf (&FileCommands::saveAllFile), documentsFolder.getFullPathName());
+
+    commands.loadSampleFile();
+    chooser.choose (fileWith ("samples/lead.brsmp", documents::sampleDocument (source.getBank(), 1)));
+    commands.saveAllFile();
+    chooser.choose (bankFolder.getChildFile ("song"));
+    deliverMessages();
+
+    EXPECT_EQ (startOf (&FileCommands::loadSampleFile), sampleFolder.getFullPathName());
+    EXPECT_EQ (startOf (&FileCommands::saveSampleFile), sampleFolder.getFullPathName());
+    EXPECT_EQ (startOf (&FileCommands::loadOrnamentFile), documentsFolder.getFullPathName());
+    EXPECT_EQ (startOf (&FileCommands::saveOrnamentFile), documentsFolder.getFullPathName());
+    EXPECT_EQ (startOf (&FileCommands::loadAllFile), bankFolder.getFullPathName());
+    EXPECT_TRUE (bankFolder.getChildFile ("song.brall").existsAsFile());
+
+    ASSERT_TRUE (sampleFolder.deleteRecursively());
+    EXPECT_EQ (startOf (&FileCommands::loadSampleFile), documentsFolder.getFullPathName());
+    EXPECT_EQ (startOf (&FileCommands::loadAllFile), bankFolder.getFullPathName());
 }
 } // namespace

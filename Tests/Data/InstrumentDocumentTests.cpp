@@ -507,6 +507,41 @@ TEST (InstrumentDocuments, ParseIsStrictInsideStrings)
     }
 }
 
+// The gate names the limit a text broke, at each limit's edge; every other refusal is syntax.
+TEST (InstrumentDocuments, GateNamesTheLimitATextBroke)
+{
+    using inputChecks::JsonVerdict;
+    const auto nested = [] (int levels) { return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels); };
+    const auto inString = [] (int length) { return "[\"" + juce::String::repeatedString ("x", length) + "\"]"; };
+
+    const struct
+    {
+        juce::String text;
+        JsonVerdict verdict;
+    } cases[] = {
+        { nested (inputChecks::maxJsonDepth), JsonVerdict::admitted },
+        { nested (inputChecks::maxJsonDepth + 1), JsonVerdict::nestedTooDeep },
+        { "[123456789012345678]", JsonVerdict::admitted },
+        { "[1234567890123456789]", JsonVerdict::numberTooLong },
+        { "[1e123456]", JsonVerdict::admitted },
+        { "[1e1234567]", JsonVerdict::numberTooLong },
+        { "[1e]", JsonVerdict::notJson },
+        { inString (inputChecks::maxJsonStringLength), JsonVerdict::admitted },
+        { inString (inputChecks::maxJsonStringLength + 1), JsonVerdict::stringTooLong },
+        { "[\"\\a\"]", JsonVerdict::notJson },
+        { "[1,]", JsonVerdict::notJson },
+        { "", JsonVerdict::notJson },
+        { "[1] " + nested (inputChecks::maxJsonDepth + 1), JsonVerdict::notJson },   // the first fault counts
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* utf8 = c.text.toRawUTF8();
+        EXPECT_EQ (inputChecks::checkJson (utf8, std::strlen (utf8), inputChecks::JsonDialect::strict), c.verdict)
+            << c.text.substring (0, 40);
+    }
+}
+
 // The framework's writer escapes U+0007 as \a, which the strict readers refuse; the writers
 // use \u0007 instead, so a name holding it still comes back. Text without it is what the
 // framework writes, byte for byte.

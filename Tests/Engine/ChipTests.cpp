@@ -151,6 +151,41 @@ TEST (Chip, ShapeChangeRestartsTheEnvelopeOnTheFirstSampleWithTheNewShape)
     EXPECT_EQ (chip.getState().envelopeDirection, -1);
 }
 
+// A note start and a change of shape start the envelope from the same place for every shape:
+// "C", "E" and "F" at the bottom, rising; "8" and "A" at the top, falling.
+TEST (Chip, NoteStartAndShapeChangeStartTheEnvelopeAlike)
+{
+    for (int code = 0; code <= 4; ++code)
+    {
+        const auto shape = static_cast<EnvelopeShape> (code);
+        const auto other = static_cast<EnvelopeShape> ((code + 1) % 5);
+        const bool rising = code >= 2;
+
+        PsgRegisters r;
+        r.envelopePeriod = 3.0;
+        r.envelopeShape = other;
+        PsgChip changed, started;
+        for (int i = 0; i < 100; ++i)
+        {
+            changed.render (r, 1.0, rate);
+            started.render (r, 1.0, rate);
+        }
+
+        r.envelopeShape = shape;
+        changed.setRegisters (r, rate);
+        started.restart (true, shape);
+
+        for (const auto* chip : { &changed, &started })
+        {
+            const auto& state = chip->getState();
+            const auto* name = chip == &changed ? "shape change" : "note start";
+            EXPECT_EQ (state.envelopeLevel, rising ? 0 : 31) << name << ", shape " << code;
+            EXPECT_EQ (state.envelopeDirection, rising ? 1 : -1) << name << ", shape " << code;
+            EXPECT_EQ (state.envelopeCounter, 0.0) << name << ", shape " << code;
+        }
+    }
+}
+
 TEST (Chip, ShiftRegisterCycleHas104039StatesWith52039Ones)
 {
     std::uint32_t value = psg::noiseRegisterSeed;

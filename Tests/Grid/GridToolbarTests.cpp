@@ -265,14 +265,16 @@ TEST_F (GridToolbar, OrnamentZeroNameIsNotEditable)
     EXPECT_EQ (bank.ornamentNames[0], "DISABLED");
 }
 
-TEST_F (GridToolbar, RenamingDoesNotMarkTheDataChanged)
+TEST_F (GridToolbar, AStoredNameMarksTheDataChangedAndTellsTheHost)
 {
+    test_support::HostNotifications notifications (processor);
     const auto& state = processor.getValueTreeState().state;
     const auto before = state.getProperty ("trackerDataVersion");
     openNameEditor (grid.getSampleNameArea());
     grid.getNameEditor().insertTextAtCaret ("Hat");
     pressReturn();
-    EXPECT_EQ (state.getProperty ("trackerDataVersion"), before);
+    EXPECT_NE (state.getProperty ("trackerDataVersion"), before);
+    EXPECT_EQ (notifications.count, 1);
 }
 
 using test_support::clipboardAvailable;

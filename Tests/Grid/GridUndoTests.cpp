@@ -166,12 +166,15 @@ TEST_F (GridUndo, EveryActionIsOneStepThatUndoesAndRedoesTheWholeBank)
         bank.currentOrnament = 3;
         const auto before = BankSnapshot::of (bank);
         const auto steps = history.numUndoSteps();
+        const auto toldBefore = notifications.count;
 
         c.perform();
+        deliverMessages();   // a load tells the host through a posted message
         const auto after = BankSnapshot::of (bank);
         ASSERT_NE (after, before) << "the action changed nothing";
         ASSERT_EQ (history.numUndoSteps(), steps + 1) << "one step per action";
         EXPECT_EQ (history.undoCaption(), c.caption);
+        EXPECT_EQ (notifications.count, toldBefore + 1) << "the host hears of each action once";
 
         const auto heard = notifications.count;
         EXPECT_TRUE (grid.keyPressed (ctrlZ));
@@ -182,6 +185,64 @@ TEST_F (GridUndo, EveryActionIsOneStepThatUndoesAndRedoesTheWholeBank)
         EXPECT_TRUE (grid.keyPressed (seed % 2 == 0 ? ctrlShiftZ : ctrlY));
         EXPECT_EQ (BankSnapshot::of (bank), after) << after.firstDifference (BankSnapshot::of (bank));
         EXPECT_EQ (notifications.count, heard + 2) << "the host hears of each undo and redo";
+    }
+}
+
+TEST_F (GridUndo, TheHostHearsOfAnEditWhenItEndsAndNotOfAnActionThatChangedNothing)
+{
+    test_support::HostNotifications notifications (processor);
+
+    // A stroke is told at its release, not on every cell it paints.
+    press (barPoint (2, 5.0f));
+    dragTo (barPoint (4, 30.0f));
+    dragTo (barPoint (6, 50.0f));
+    EXPECT_EQ (notifications.count, 0);
+    release (barPoint (6, 50.0f));
+    EXPECT_EQ (notifications.count, 1);
+
+    // A loop pair is told once, after its second click.
+    click (barPoint (3, 10.0f), ctrl);
+    EXPECT_EQ (notifications.count, 1);
+    click (barPoint (7, 10.0f), ctrl);
+    EXPECT_EQ (notifications.count, 2);
+
+    // A first Ctrl-click that another action follows is a step of its own, told as such.
+    click (barPoint (9, 10.0f), ctrl);
+    click (operationCell (4, 1));
+    EXPECT_EQ (notifications.count, 4);
+    EXPECT_EQ (history.numUndoSteps(), 4);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> perform;
+    } unchanged[] {
+        // The anchor of the first click above waits still; its loop is 9..9 already.
+        { "a second Ctrl-click that keeps the loop", [this] { click (barPoint (9, 10.0f), ctrl); } },
+        { "a loop pair that sets the loop it has", [this] { click (barPoint (9, 10.0f), ctrl); click (barPoint (9, 10.0f), ctrl); } },
+        { "a click on a bar at the value it has", [this] { click (barPoint (6, 50.0f)); } },
+        { "a name stored as it was", [this] { renameTo (grid.getSampleNameArea(), bank.sampleNames[0]); } },
+        { "a double-click on a zero offset", [this] { doubleClick (offsetCell (12)); } },
+        { "a tone offset drag back to where it began", [this] {
+              press (offsetCell (5));
+              dragTo (offsetCell (5).translated (0.0f, -40.0f));
+              dragTo (offsetCell (5).translated (0.0f, -2.0f));
+              release (offsetCell (5).translated (0.0f, -2.0f));
+          } },
+    };
+
+    bank.valData[0][12] = 0;
+    for (const auto& c : unchanged)
+    {
+        SCOPED_TRACE (c.what);
+        const auto told = notifications.count;
+        const auto steps = history.numUndoSteps();
+        const auto namesBefore = bank.sampleNames;
+        c.perform();
+        deliverMessages();
+        EXPECT_EQ (bank.sampleNames[0], namesBefore[0]);
+        EXPECT_EQ (notifications.count, told);
+        EXPECT_EQ (history.numUndoSteps(), steps);
     }
 }
 

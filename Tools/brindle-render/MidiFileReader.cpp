@@ -36,7 +36,6 @@ public:
 
     juce::String read (bool& tooManyEvents)
     {
-        const auto firstEvent = out.events.size();
         std::int64_t tick = 0;
         int runningStatus = 0;
 
@@ -78,7 +77,6 @@ public:
                         return where (position) + ": " + juce::String (static_cast<juce::int64> (trackEnd - position))
                              + " bytes follow the end-of-track event";
 
-                    out.events.putNoteOffsFirst (firstEvent, out.events.size());
                     return {};
                 }
             }

@@ -22,7 +22,7 @@ struct MidiFileContents
     int smpteFrameRate = 0;  // 24, 25, 29 (29.97 drop frame) or 30 for SMPTE time; 0 otherwise
     int ticksPerFrame = 0;
 
-    TimedMidi events;          // positions are ticks; tracks one after the other, each in time order
+    TimedMidi events;          // positions are ticks; tracks one after the other, each as written
     std::vector<Tempo> tempos; // in the order found, tracks one after the other
 
     // The fault found, or an empty string when `contents` was filled. `tooManyEvents` is set when

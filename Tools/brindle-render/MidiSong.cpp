@@ -122,7 +122,10 @@ juce::String MidiSong::read (const juce::uint8* data, std::size_t size, const ju
     const auto rate = static_cast<std::int64_t> (sampleRate);
     const TickClock clock (contents, rate);
 
+    // Every track merged (at one tick, tracks in file order), then notes paired as written.
     song.events = std::move (contents.events);
+    song.events.sortByPosition();
+    song.events.pairNotesAtEqualPositions();
     song.lastEventSample = 0;
 
     for (std::size_t i = 0; i < song.events.size(); ++i)
@@ -141,7 +144,7 @@ juce::String MidiSong::read (const juce::uint8* data, std::size_t size, const ju
         song.lastEventSample = std::max (song.lastEventSample, position);
     }
 
-    song.events.sortByPosition();
+    // Sample positions follow ticks, so the events stay sorted.
     refusal = Refusal::none;
     return {};
 }

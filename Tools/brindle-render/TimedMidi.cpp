@@ -1,6 +1,7 @@
 #include "TimedMidi.h"
 
 #include <algorithm>
+#include <array>
 
 TimedMidi::TimedMidi (const juce::MidiBuffer& buffer)
 {
@@ -21,24 +22,83 @@ void TimedMidi::sortByPosition()
                       [] (const Entry& a, const Entry& b) { return a.position < b.position; });
 }
 
-bool TimedMidi::isNoteOff (const Entry& entry) const noexcept
+TimedMidi::NoteKind TimedMidi::noteKindOf (const Entry& entry) const noexcept
 {
+    if (entry.size != 3)
+        return NoteKind::other;
+
     const auto* data = bytes.data() + entry.offset;
     const auto type = data[0] & 0xf0;
-    return entry.size == 3 && (type == 0x80 || (type == 0x90 && data[2] == 0));
+    if (type == 0x80 || (type == 0x90 && data[2] == 0))
+        return NoteKind::off;
+    return type == 0x90 ? NoteKind::on : NoteKind::other;
 }
 
-void TimedMidi::putNoteOffsFirst (std::size_t first, std::size_t last)
+int TimedMidi::channelAndKeyOf (const Entry& entry) const noexcept
 {
-    const auto begin = entries.begin() + static_cast<std::ptrdiff_t> (first);
-    const auto end = entries.begin() + static_cast<std::ptrdiff_t> (last);
+    const auto* data = bytes.data() + entry.offset;
+    return ((data[0] & 0x0f) << 7) | (data[1] & 0x7f);
+}
 
-    for (auto run = begin; run != end;)
+void TimedMidi::pairNotesAtEqualPositions()
+{
+    // Per channel and key, whether a note sounds from an earlier position, and whether one started
+    // at the current position and has not ended there. A key is held or not, as the instrument
+    // holds it: a second note-on of a sounding key starts nothing new for its note-off to end.
+    constexpr std::uint8_t soundingBefore = 1, startedHere = 2;
+    std::array<std::uint8_t, 16 * 128> keys {};
+
+    std::vector<Entry> afterNoteOffs; // the rest of one position, in the order added
+    for (std::size_t first = 0; first < entries.size();)
     {
-        const auto runEnd = std::find_if (run, end, [&] (const Entry& e) { return e.position != run->position; });
-        if (runEnd - run > 1)
-            std::stable_partition (run, runEnd, [this] (const Entry& e) { return isNoteOff (e); });
-        run = runEnd;
+        const auto position = entries[first].position;
+        auto leadingEnd = first; // the note-offs that lead the position are written back from `first`
+        afterNoteOffs.clear();
+
+        for (auto end = first; end < entries.size() && entries[end].position == position; ++end)
+        {
+            const auto entry = entries[end];
+            const auto kind = noteKindOf (entry);
+            if (kind == NoteKind::other)
+            {
+                afterNoteOffs.push_back (entry);
+                continue;
+            }
+
+            auto& key = keys[static_cast<std::size_t> (channelAndKeyOf (entry))];
+            if (kind == NoteKind::on)
+            {
+                key |= startedHere;
+                afterNoteOffs.push_back (entry);
+            }
+            else if ((key & soundingBefore) != 0)
+            {
+                key &= static_cast<std::uint8_t> (~soundingBefore);
+                entries[leadingEnd++] = entry; // never past the entry just read
+            }
+            else if ((key & startedHere) != 0)
+            {
+                key &= static_cast<std::uint8_t> (~startedHere); // a zero-length note
+                afterNoteOffs.push_back (entry);
+            }
+            else
+            {
+                entries[leadingEnd++] = entry; // ends nothing
+            }
+        }
+
+        std::copy (afterNoteOffs.begin(), afterNoteOffs.end(), entries.begin() + static_cast<std::ptrdiff_t> (leadingEnd));
+        const auto last = leadingEnd + afterNoteOffs.size();
+
+        // What sounds from here on, for the next position.
+        for (auto i = first; i < last; ++i)
+            if (noteKindOf (entries[i]) != NoteKind::other)
+            {
+                auto& key = keys[static_cast<std::size_t> (channelAndKeyOf (entries[i]))];
+                key = key != 0 ? soundingBefore : 0;
+            }
+
+        first = last;
     }
 }
 

@@ -26,9 +26,14 @@ public:
     // Sorts by position; events at the same position keep the order they were added in.
     void sortByPosition();
 
-    // In [first, last): at equal positions, note-offs go before every other event (the order a
-    // sequencer plays them in, so that a note ending where the next starts does not cut it).
-    void putNoteOffsFirst (std::size_t first, std::size_t last);
+    // Pairs note-ons and note-offs as written where several fall on one position; the events must
+    // be sorted by position. At each position, a note-off of a channel and key sounding from an
+    // earlier position goes before every other event of that position, so that a note ending where
+    // the next of its key starts does not cut it; a note-off that follows a note-on of its channel
+    // and key at the same position, with none sounding before, stays after it, so that a
+    // zero-length note ends; a note-off of a key not sounding goes first too, where it changes
+    // nothing. Everything else keeps the order it was added in.
+    void pairNotesAtEqualPositions();
 
     struct BusiestBlock
     {
@@ -52,7 +57,15 @@ private:
         std::uint16_t size;
     };
 
-    bool isNoteOff (const Entry& entry) const noexcept;
+    enum class NoteKind
+    {
+        other,
+        on,
+        off // 0x8n, or 0x9n at velocity 0
+    };
+
+    NoteKind noteKindOf (const Entry& entry) const noexcept;
+    int channelAndKeyOf (const Entry& entry) const noexcept; // 0 .. 2047, for a note message only
 
     std::vector<Entry> entries;
     std::vector<juce::uint8> bytes;
