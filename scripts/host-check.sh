@@ -23,10 +23,12 @@ formats=(vst3 lv2)
 shots=""
 keep=0
 
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+
 while [ $# -gt 0 ]; do
     case "$1" in
-        --vst3) vst3_bundle="$(realpath "$2")"; shift 2 ;;
-        --lv2) lv2_bundle="$(realpath "$2")"; shift 2 ;;
+        --vst3) vst3_bundle="$(absolute "$2")"; shift 2 ;;
+        --lv2) lv2_bundle="$(absolute "$2")"; shift 2 ;;
         --only) formats=("$2"); shift 2 ;;
         --shots) shots="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
