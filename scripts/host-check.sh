@@ -70,7 +70,11 @@ done
 
 #------------------------------------------------------------------------------ scratch, cleanup
 work="$(mktemp -d "${TMPDIR:-/tmp}/brindle-host-check.XXXXXX")"
-[ -n "$shots" ] || shots="$repo/build/host-check-shots"
+if [ -z "$shots" ]; then
+    # The default folder holds the last run's pictures only.
+    shots="$repo/build/host-check-shots"
+    rm -f "$shots"/*.png
+fi
 mkdir -p "$shots"
 shots="$(cd "$shots" && pwd)"
 
