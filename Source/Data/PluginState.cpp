@@ -5,6 +5,8 @@
 #include "SampleFields.h"
 #include "XmlGate.h"
 
+#include <algorithm>
+
 namespace pluginState
 {
 namespace
@@ -67,16 +69,41 @@ bool isStepArray (const juce::DynamicObject& object, const char* name)
     return true;
 }
 
-bool isCompleteSample (const juce::var& value)
+juce::var defaultSteps (const SampleField& field)
 {
-    const auto* object = value.getDynamicObject();
+    juce::Array<juce::var> values;
+    values.insertMultiple (0, field.defaultValue, bank::numSteps);
+    return values;
+}
+
+// The newest version the rows know: this build's, or a test's extended table's.
+int knownVersion (SampleFieldRows rows) noexcept
+{
+    auto newest = formatVersion;
+
+    for (const auto& field : rows)
+        newest = std::max (newest, field.addedInVersion);
+
+    return newest;
+}
+
+// Checks a sample of a state of `version` and brings it forward: a field added after that
+// version is given its default where missing; any other field must be there.
+bool isCompleteSample (juce::var& value, SampleFieldRows rows, int version)
+{
+    auto* object = value.getDynamicObject();
 
     if (object == nullptr || ! object->getProperty ("name").isString())
         return false;
 
-    for (const auto& field : sampleFields)
+    for (const auto& field : rows)
+    {
+        if (field.addedInVersion > version && ! object->hasProperty (field.key))
+            object->setProperty (field.key, defaultSteps (field));
+
         if (! isStepArray (*object, field.key))
             return false;
+    }
 
     return isNumberProperty (*object, "loopStart") && isNumberProperty (*object, "loopEnd");
 }
@@ -89,26 +116,29 @@ bool isCompleteOrnament (const juce::var& value)
         && isNumberProperty (*object, "loopStart") && isNumberProperty (*object, "loopEnd");
 }
 
-bool isCompleteArray (const juce::var& value, int size, bool (*isComplete) (const juce::var&))
+template <typename IsComplete>
+bool isCompleteArray (const juce::var& value, int size, IsComplete&& isComplete)
 {
-    const auto* elements = value.getArray();
+    auto* elements = value.getArray();
 
     if (elements == nullptr || elements->size() != size)
         return false;
 
-    for (const auto& element : *elements)
+    for (auto& element : *elements)
         if (! isComplete (element))
             return false;
 
     return true;
 }
 
-// The state writes every bank field; a bank part lacking any of them is not ours and is
-// refused as a whole rather than filled with defaults.
-bool isCompleteBank (const juce::var& document)
+// The state writes every bank field of its version; a bank part lacking any of them is not
+// ours and is refused as a whole rather than filled with defaults. Only a field its version
+// could not know is filled.
+bool isCompleteBank (const juce::var& document, SampleFieldRows rows, int version)
 {
     return documents::hasType (document, documents::bankType)
-        && isCompleteArray (document.getProperty ("samples", {}), bank::numSamples, isCompleteSample)
+        && isCompleteArray (document.getProperty ("samples", {}), bank::numSamples,
+                            [rows, version] (juce::var& sample) { return isCompleteSample (sample, rows, version); })
         && isCompleteArray (document.getProperty ("ornaments", {}), bank::numOrnaments - 1, isCompleteOrnament)
         && isCompleteOrnament (document.getProperty (documents::ornamentZeroKey, {}));
 }
@@ -177,9 +207,34 @@ bool parametersAreReadable (const juce::XmlElement& parameters)
 
 } // namespace
 
+int versionOf (const juce::XmlElement& state)
+{
+    if (! state.hasAttribute (versionAttribute))
+        return 1;
+
+    const auto text = state.getStringAttribute (versionAttribute);
+
+    if (text.isEmpty() || text.length() > 9 || text[0] == '0' || ! text.containsOnly ("0123456789"))
+        return 0;
+
+    return text.getIntValue();
+}
+
+juce::var readBank (const juce::String& bankText, int version, SampleFieldRows rows)
+{
+    if (version < 1)
+        return {};
+
+    // A later version's samples are checked for what this build knows; the fields it adds
+    // are not read.
+    auto document = documents::parse (bankText, inputChecks::JsonDialect::framework);
+    return isCompleteBank (document, rows, std::min (version, knownVersion (rows))) ? document : juce::var();
+}
+
 void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData)
 {
     juce::XmlElement state (stateTag);
+    state.setAttribute (versionAttribute, formatVersion);
 
     if (auto tree = parameters.copyState().createXml())
         state.addChildElement (tree.release());
@@ -189,7 +244,8 @@ void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank
     juce::AudioProcessor::copyXmlToBinary (state, destData);
 }
 
-bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes)
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes,
+              SampleFieldRows rows)
 {
     juce::uint32 xmlLength = 0;
 
@@ -209,10 +265,10 @@ bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& ba
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*parametersXml);
-    const auto bankDocument = documents::parse (bankXml->getAllSubText(), inputChecks::JsonDialect::framework);
+    const auto bankDocument = readBank (bankXml->getAllSubText(), versionOf (*xml), rows);
 
     if (! tree.isValid() || writtenLength (tree, parameters) > static_cast<std::size_t> (maxParametersXmlLength)
-        || ! isCompleteBank (bankDocument))
+        || bankDocument.isVoid())
         return false;
 
     // Everything checked: from here on the state is applied whole.

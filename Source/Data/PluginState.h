@@ -10,7 +10,7 @@
 // binary-XML framing (magic number, length, one line of UTF-8 XML, a terminating zero).
 //
 // The element:
-//   <BrindleState>
+//   <BrindleState formatVersion="1">
 //     <Parameters ...> the parameter tree, trackerDataVersion included </Parameters>
 //     <Bank> the bank document as one-line JSON, plus "ornament0": ornament slot 0 as a bank
 //            entry, since a single-ornament file can be loaded into that slot </Bank>
@@ -18,8 +18,14 @@
 namespace pluginState
 {
 inline constexpr const char* stateTag = "BrindleState";
+inline constexpr const char* versionAttribute = "formatVersion";
 inline constexpr const char* bankTag = "Bank";
 inline constexpr const char* parametersTag = "Parameters";   // the parameter tree's type, hence its tag
+
+// The format version this build writes. States of 1.0.3 and before carry no version: they
+// are version 1. A later version only adds fields (a row in SampleFields.h names the version
+// that added it); a field never changes its meaning under the same key.
+inline constexpr int formatVersion = 1;
 
 // Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
 // and refuses anything larger. The writer's element is bounded because every part is:
@@ -61,9 +67,31 @@ inline constexpr int maxXmlLength = limits::elementTagsLength + maxParametersXml
 void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData);
 
 // Restores parameters and bank, or, when anything in the blob is not what write() produces
-// (framing, XML, element names, parameter values, any bank field, the limits above), changes
-// nothing and returns false. Values are stored without clamping. Does not run the bank's
-// markTrackerDataChanged, since the host handed this state over and already knows it; counts
-// the change (InstrumentBank::countChange, an atomic), so an open window repaints.
-bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes);
+// (framing, XML, element names, format version, parameter values, any bank field, the limits
+// above), changes nothing and returns false. Values are stored without clamping. Does not
+// run the bank's markTrackerDataChanged, since the host handed this state over and already
+// knows it; counts the change (InstrumentBank::countChange, an atomic), so an open window
+// repaints.
+//
+// Versions: a state of an earlier version is brought forward (see readBank). A state of a
+// later version than this build knows, written by a newer build, loads as far as this build
+// understands it: every field this build knows must be there and well-formed as always,
+// fields it does not know are left out. Refusing it instead would leave the instance at its
+// defaults, silently (a host cannot be told), and a save would then overwrite the project's
+// instrument with them; since versions only add fields, what is loaded sounds as the newer
+// build played it but for the added features.
+//
+// `rows` is the sample field table the state is checked against; a test passes an extended
+// copy to check how states written before a new field load.
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes,
+              SampleFieldRows rows = allSampleFields);
+
+// The format version of a state element: 1 when it has none, 0 (refused) when the attribute
+// is not a plain decimal number from 1 to 999999999.
+int versionOf (const juce::XmlElement& state);
+
+// The bank part of a state of `version`, parsed, checked and brought forward to `rows`: a
+// sample lacking a field its version predates gets the field at its default on every step;
+// a field the version has must be there as 64 numbers. A void var when refused.
+juce::var readBank (const juce::String& bankText, int version, SampleFieldRows rows = allSampleFields);
 } // namespace pluginState

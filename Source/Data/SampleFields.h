@@ -6,9 +6,15 @@
 #include <cstddef>
 
 // The nine step fields of a sample, one row each, in the order the documents write them: the
-// property name, where the values live, and what a reset stores. A reader that finds a
-// field's array missing stores the same default; "envData" leads, and a reader changes a
-// sample's steps only when that array is complete, so its default is a reset's alone.
+// property name, where the values live, what a reset stores, and the plug-in state's format
+// version that first wrote the field. A reader that finds a field's array missing stores the
+// same default; "envData" leads, and a reader changes a sample's steps only when that array
+// is complete, so its default is a reset's alone.
+//
+// A field added later gets a row here with its default and the new format version (and
+// pluginState::formatVersion moves to it): a state written before that version lacks the
+// field and loads with the default, which must be the value that leaves such a state
+// sounding as it did.
 struct SampleField
 {
     const char* key;
@@ -16,6 +22,7 @@ struct SampleField
     bank::Operation operation;                                // which one, when table is null
     int defaultValue;
     int firstStepDefault;                                     // a reset's value on step 0
+    int addedInVersion;                                       // 1: written since the first state
 
     SharedValue& at (BankTables& tables, std::size_t slot, std::size_t step) const noexcept
     {
@@ -31,13 +38,28 @@ struct SampleField
 };
 
 inline constexpr std::array<SampleField, 9> sampleFields { {
-    { "envData",     &BankTables::envData,   bank::opsVol,  0, 15 },   // volume 15 on step 0 only
-    { "noiseData",   &BankTables::noiseData, bank::opsVol,  0, 0 },
-    { "valData",     &BankTables::valData,   bank::opsVol,  0, 0 },
-    { "maskTData",   &BankTables::maskTData, bank::opsVol,  1, 1 },    // every enable on
-    { "maskNData",   &BankTables::maskNData, bank::opsVol,  1, 1 },
-    { "maskEData",   &BankTables::maskEData, bank::opsVol,  1, 1 },
-    { "opsVolData",  nullptr,                bank::opsVol,  0, 0 },
-    { "opsToneData", nullptr,                bank::opsTone, 0, 0 },
-    { "opsEnvData",  nullptr,                bank::opsEnv,  0, 0 },
+    { "envData",     &BankTables::envData,   bank::opsVol,  0, 15, 1 },   // volume 15 on step 0 only
+    { "noiseData",   &BankTables::noiseData, bank::opsVol,  0, 0,  1 },
+    { "valData",     &BankTables::valData,   bank::opsVol,  0, 0,  1 },
+    { "maskTData",   &BankTables::maskTData, bank::opsVol,  1, 1,  1 },   // every enable on
+    { "maskNData",   &BankTables::maskNData, bank::opsVol,  1, 1,  1 },
+    { "maskEData",   &BankTables::maskEData, bank::opsVol,  1, 1,  1 },
+    { "opsVolData",  nullptr,                bank::opsVol,  0, 0,  1 },
+    { "opsToneData", nullptr,                bank::opsTone, 0, 0,  1 },
+    { "opsEnvData",  nullptr,                bank::opsEnv,  0, 0,  1 },
 } };
+
+// A run of rows as the state reader takes them: the table above, or a copy that a test
+// extends with a field of a later version. The reader checks and completes a state's samples
+// by these rows' keys, defaults and versions; what it stores goes through the table above,
+// the bank's own storage.
+struct SampleFieldRows
+{
+    const SampleField* first;
+    std::size_t count;
+
+    const SampleField* begin() const noexcept { return first; }
+    const SampleField* end() const noexcept   { return first + count; }
+};
+
+inline constexpr SampleFieldRows allSampleFields { sampleFields.data(), sampleFields.size() };

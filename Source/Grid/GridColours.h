@@ -38,6 +38,7 @@ inline const juce::Colour confirmBox        { 0xff2e2e2e };
 inline const juce::Colour confirmBoxOutline { 0xff7f7f7f };
 inline const juce::Colour yesButton         { 0xff4c994c };
 inline const juce::Colour noButton          { 0xffb24c4c };
+inline const juce::Colour noticeFill        { 0xff8c2e2e };   // a refused load, over the names
 
 // Toolbar fills, buttons 1..4, for the edit set (Copy, Paste, Reset, Reset All) and the
 // file set (Save, Load, Save All, Load All).

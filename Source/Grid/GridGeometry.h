@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "GridCodes.h"
+
 #include <array>
 
 // Where everything of the grid lies for a given component size, in component pixels. Painting
@@ -54,7 +56,7 @@ public:
     // Hit tests. The step area includes its right edge: a press at x = W - 35 is column 15.
     bool inStepArea (float x) const noexcept    { return x >= stepAreaLeft && x <= stepAreaRight(); }
     bool inViewStrip (float x, float y) const noexcept { return x < viewStripWidth && y >= headerHeight; }
-    int viewAt (float y) const noexcept         { return y >= headerHeight + (h - headerHeight) / 2.0f ? 1 : 0; }
+    GridView viewAt (float y) const noexcept    { return y >= headerHeight + (h - headerHeight) / 2.0f ? GridView::ornaments : GridView::samples; }
     bool inBarRows (float y) const noexcept     { return y >= barTop && y < barBottom(); }
     bool inLeftPageZone (float x, float y) const noexcept  { return inBarRows (y) && x > viewStripWidth && x < stepAreaLeft; }
     bool inRightPageZone (float x, float y) const noexcept { return inBarRows (y) && x > stepAreaRight(); }

@@ -57,16 +57,17 @@ juce::String GridPainter::toolbarLabel (bool fileSet, int button)
     return fileSet ? fileLabels[index] : editLabels[index];
 }
 
-juce::String GridPainter::question (int confirmAction)
+juce::String GridPainter::question (ResetQuestion question)
 {
-    switch (confirmAction)
+    switch (question)
     {
-        case 1:  return "Reset this sample?";
-        case 2:  return "Reset all samples?";
-        case 3:  return "Reset this ornament?";
-        case 4:  return "Reset all ornaments?";
-        default: return {};
+        case ResetQuestion::thisSample:    return "Reset this sample?";
+        case ResetQuestion::allSamples:    return "Reset all samples?";
+        case ResetQuestion::thisOrnament:  return "Reset this ornament?";
+        case ResetQuestion::allOrnaments:  return "Reset all ornaments?";
+        case ResetQuestion::none:          break;
     }
+    return {};
 }
 
 GridHeaderAreas GridPainter::paint()
@@ -74,9 +75,11 @@ GridHeaderAreas GridPainter::paint()
     g.fillAll (gridColours::background);
     auto areas = paintHeader();
     paintToolbar (areas);
+    if (state.notice.isNotEmpty())
+        paintNotice (areas);
     paintViewStrip();
 
-    if (state.view == 0)
+    if (state.view == GridView::samples)
         paintSampleView();
     else
         paintOrnamentView();
@@ -84,7 +87,7 @@ GridHeaderAreas GridPainter::paint()
     g.setColour (gridColours::outerFrame);
     g.drawRoundedRectangle (0.5f, 0.5f, geo.width() - 1.0f, geo.height() - 1.0f, 6.0f, 1.0f);
 
-    if (state.confirmAction != 0)
+    if (state.confirmAction != ResetQuestion::none)
         paintConfirmation();
 
     return areas;
@@ -123,10 +126,10 @@ GridHeaderAreas GridPainter::paintHeader()
     };
 
     areas.sampleName = drawHeading ("Sample " + juce::String (sample + 1) + "/16     Name: ", 10.0f, 10.0f,
-                                    bank.sampleNames[at (sample)], state.nameEditTarget == 1);
+                                    bank.sampleNames[at (sample)], state.nameEditTarget == NameEditTarget::sample);
     areas.ornamentName = drawHeading ("Ornament " + juce::String (ornament) + "/16     Name: ",
                                       static_cast<float> (whole (third + 10.0f)), third + 10.0f,
-                                      bank.ornamentNames[at (ornament)], state.nameEditTarget == 2);
+                                      bank.ornamentNames[at (ornament)], state.nameEditTarget == NameEditTarget::ornament);
     return areas;
 }
 
@@ -134,7 +137,7 @@ void GridPainter::paintToolbar (GridHeaderAreas& areas)
 {
     areas.toggle = geo.toggleArea();
     const auto e = geo.toggleTriangleLeft();
-    const bool toggleActive = state.hoveredButton == 5 || state.pressedButton == 5;
+    const bool toggleActive = state.hoveredButton == toolbarControl::toggle || state.pressedButton == toolbarControl::toggle;
     g.setColour (toggleActive ? gridColours::toggleActive : gridColours::toggleIdle);
     g.fillPath (state.fileButtonsShown ? triangle (e + 8.0f, 8.5f, e + 8.0f, 16.5f, e, 12.5f)
                                        : triangle (e, 8.5f, e, 16.5f, e + 8.0f, 12.5f));
@@ -162,6 +165,18 @@ void GridPainter::paintToolbar (GridHeaderAreas& areas)
     }
 }
 
+void GridPainter::paintNotice (const GridHeaderAreas& areas)
+{
+    // Over both names, left of the toolbar: the musician looks at the header after a load.
+    const juce::Rectangle<float> box { 4.0f, 3.0f, juce::jmax (0.0f, areas.buttons[0].getX() - 10.0f),
+                                       GridGeometry::headerHeight - 6.0f };
+    g.setColour (gridColours::noticeFill);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (gridColours::text);
+    g.setFont (gridFonts::name());
+    g.drawText (state.notice, box.reduced (6.0f, 0.0f), juce::Justification::centredLeft, true);
+}
+
 void GridPainter::paintViewStrip()
 {
     g.setColour (gridColours::viewStrip);
@@ -183,8 +198,8 @@ void GridPainter::paintViewStrip()
                     juce::Justification::centred, true);
     };
 
-    drawLabel ("SAMPLE", GridGeometry::headerHeight + bodyHeight * 0.25f, state.view == 0);
-    drawLabel ("ORNAMENT", GridGeometry::headerHeight + bodyHeight * 0.75f, state.view == 1);
+    drawLabel ("SAMPLE", GridGeometry::headerHeight + bodyHeight * 0.25f, state.view == GridView::samples);
+    drawLabel ("ORNAMENT", GridGeometry::headerHeight + bodyHeight * 0.75f, state.view == GridView::ornaments);
 
     const auto dividerY = GridGeometry::headerHeight + bodyHeight / 2.0f;
     g.setColour (gridColours::viewDivider);

@@ -12,13 +12,14 @@ class InstrumentBank;
 struct GridViewState
 {
     int page = 0;                 // sample view page 0..3
-    int view = 0;                 // 0 sample view, 1 ornament view
+    GridView view = GridView::samples;
     bool altHeld = false;         // noise lane in front
-    int confirmAction = 0;        // reset question on show, 0 none
-    int hoveredButton = -1;       // toolbar control under the pointer: 1..4 buttons, 5 toggle
-    int pressedButton = -1;
+    ResetQuestion confirmAction = ResetQuestion::none;
+    int hoveredButton = toolbarControl::none;   // 1..4 buttons, or the toggle
+    int pressedButton = toolbarControl::none;
     bool fileButtonsShown = false;
-    int nameEditTarget = 0;       // name hidden under the inline editor: 1 sample, 2 ornament
+    NameEditTarget nameEditTarget = NameEditTarget::none;   // its name is hidden under the editor
+    juce::String notice;          // shown over the names while not empty ("Load refused: ...")
 };
 
 // Where a paint put the clickable parts of the header; their sizes follow the measured text.
@@ -39,11 +40,12 @@ public:
     GridHeaderAreas paint();
 
     static juce::String toolbarLabel (bool fileSet, int button);   // button 1..4
-    static juce::String question (int confirmAction);               // 1..4, else empty
+    static juce::String question (ResetQuestion question);          // empty for none
 
 private:
     GridHeaderAreas paintHeader();
     void paintToolbar (GridHeaderAreas& areas);
+    void paintNotice (const GridHeaderAreas& areas);
     void paintViewStrip();
     void paintSampleView();
     void paintSampleColumn (int column, int sample);

@@ -14,7 +14,6 @@ namespace
 std::size_t at (int index) { return static_cast<std::size_t> (index); }
 
 constexpr int pollPeriodMs = 33;
-constexpr int toggleControl = 5;   // hover and press number of the set toggle
 constexpr int maxNameLength = 16;
 
 enum LoopPair { noPair = 0, samplePair = 1, ornamentPair = 2 };
@@ -43,6 +42,7 @@ const char* operationCaption (int operation)
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     : processor (processorToEdit),
       seenBankChanges (processorToEdit.getBank().changeCount()),
+      seenRefusals (processorToEdit.getFileCommands().lastRefusal().serial),
       nameEditor (juce::String(), 0)
 {
     startTimer (pollPeriodMs);
@@ -98,7 +98,7 @@ juce::Rectangle<float> TrackerGrid::getButtonArea (int button) const noexcept
 void TrackerGrid::paint (juce::Graphics& g)
 {
     const GridViewState state { page, view, altHeld, confirmAction, hoveredButton,
-                                pressedButton, fileButtonsShown, nameEditTarget };
+                                pressedButton, fileButtonsShown, nameEditTarget, notice };
     const auto areas = GridPainter (g, geometry(), processor.getBank(), state, processor.currentSampleStep.load()).paint();
     sampleNameArea = areas.sampleName;
     ornamentNameArea = areas.ornamentName;
@@ -128,13 +128,28 @@ void TrackerGrid::pollChanges()
         seenBankChanges = changes;
         repaint();
     }
+
+    // The chooser's callback may run while no window is open; the notice waits for the poll.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (const auto refusal = processor.getFileCommands().lastRefusal(); refusal.serial != seenRefusals)
+    {
+        seenRefusals = refusal.serial;
+        notice = refusal.text;
+        noticeShownAt = now;
+        repaint();
+    }
+    else if (notice.isNotEmpty() && now - noticeShownAt >= noticeMilliseconds)
+    {
+        notice.clear();
+        repaint();
+    }
 }
 
 //==============================================================================
 void TrackerGrid::mouseMove (const juce::MouseEvent& event)
 {
     const auto previous = hoveredButton;
-    hoveredButton = -1;
+    hoveredButton = toolbarControl::none;
 
     if (event.position.y < GridGeometry::headerHeight)
     {
@@ -143,7 +158,7 @@ void TrackerGrid::mouseMove (const juce::MouseEvent& event)
                 hoveredButton = button;
 
         if (hoveredButton < 0 && toggleArea.contains (event.position))
-            hoveredButton = toggleControl;
+            hoveredButton = toolbarControl::toggle;
     }
 
     if (hoveredButton != previous)
@@ -152,7 +167,7 @@ void TrackerGrid::mouseMove (const juce::MouseEvent& event)
 
 void TrackerGrid::mouseExit (const juce::MouseEvent&)
 {
-    hoveredButton = -1;
+    hoveredButton = toolbarControl::none;
     repaint();
 }
 
@@ -160,13 +175,19 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
 {
     const auto position = event.position;
 
-    if (confirmAction != 0)
+    if (notice.isNotEmpty())
+    {
+        notice.clear();
+        repaint();
+    }
+
+    if (confirmAction != ResetQuestion::none)
     {
         overlayPress (position);
         return;
     }
 
-    if (nameEditTarget != 0)
+    if (nameEditTarget != NameEditTarget::none)
         commitNameEdit();
 
     if (event.mods.isPopupMenu())
@@ -197,7 +218,7 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (view == 0)
+    if (view == GridView::samples)
         sampleViewPress (event);
     else
         ornamentViewPress (event);
@@ -207,7 +228,7 @@ void TrackerGrid::mouseDrag (const juce::MouseEvent& event)
 {
     if (valDragging || ornDragging)
         continueValueDrag (event);
-    else if (view == 0)
+    else if (view == GridView::samples)
         paintCellAt (event);
 }
 
@@ -221,7 +242,7 @@ void TrackerGrid::mouseUp (const juce::MouseEvent&)
     barPainting = false;
     valDragging = false;
     ornDragging = false;
-    pressedButton = -1;
+    pressedButton = toolbarControl::none;
     repaint();
 }
 
@@ -232,11 +253,11 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     const auto y = event.position.y;
 
     // While the reset question is shown it takes every press, double-clicks included.
-    if (confirmAction != 0 || event.mods.isPopupMenu() || ! geo.inStepArea (x))
+    if (confirmAction != ResetQuestion::none || event.mods.isPopupMenu() || ! geo.inStepArea (x))
         return;
 
     auto& bank = processor.getBank();
-    if (view == 1)
+    if (view == GridView::ornaments)
     {
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0 && y >= GridGeometry::headerHeight)
         {
@@ -494,8 +515,8 @@ void TrackerGrid::overlayPress (juce::Point<float> position)
 
     if (yes || geo.noButton().contains (position))
     {
-        confirmAction = 0;
-        pressedButton = -1;
+        confirmAction = ResetQuestion::none;
+        pressedButton = toolbarControl::none;
     }
 
     repaint();
@@ -504,15 +525,15 @@ void TrackerGrid::overlayPress (juce::Point<float> position)
 void TrackerGrid::runConfirmedAction()
 {
     auto& bank = processor.getBank();
-    beginAction (confirmAction == 1 || confirmAction == 3 ? "Reset" : "Reset All");
+    beginAction (confirmAction == ResetQuestion::thisSample || confirmAction == ResetQuestion::thisOrnament ? "Reset" : "Reset All");
 
     switch (confirmAction)
     {
-        case 1: bank.resetSample(); break;
-        case 2: bank.resetAllSamples(); break;
-        case 3: bank.resetOrnament(); break;
-        case 4: bank.resetAllOrnaments(); break;
-        default: break;
+        case ResetQuestion::thisSample:    bank.resetSample(); break;
+        case ResetQuestion::allSamples:    bank.resetAllSamples(); break;
+        case ResetQuestion::thisOrnament:  bank.resetOrnament(); break;
+        case ResetQuestion::allOrnaments:  bank.resetAllOrnaments(); break;
+        case ResetQuestion::none:          break;
     }
 
     history().commit();
@@ -524,21 +545,21 @@ void TrackerGrid::headerPress (juce::Point<float> position)
 
     if (sampleNameArea.contains (position))
     {
-        beginNameEdit (1, sampleNameArea, bank.sampleNames[at (bank.currentSampleSlot())]);
+        beginNameEdit (NameEditTarget::sample, sampleNameArea, bank.sampleNames[at (bank.currentSampleSlot())]);
         return;
     }
 
     if (ornamentNameArea.contains (position))
     {
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
-            beginNameEdit (2, ornamentNameArea, bank.ornamentNames[at (ornament)]);
+            beginNameEdit (NameEditTarget::ornament, ornamentNameArea, bank.ornamentNames[at (ornament)]);
         return;
     }
 
     if (toggleArea.contains (position))
     {
         fileButtonsShown = ! fileButtonsShown;
-        pressedButton = toggleControl;
+        pressedButton = toolbarControl::toggle;
         repaint();
         return;
     }
@@ -558,7 +579,7 @@ void TrackerGrid::headerPress (juce::Point<float> position)
 
 void TrackerGrid::runToolbarButton (int button)
 {
-    const bool samples = view == 0;
+    const bool samples = view == GridView::samples;
 
     if (! fileButtonsShown)
     {
@@ -570,8 +591,8 @@ void TrackerGrid::runToolbarButton (int button)
                 samples ? clipboard::pasteSample (processor.getBank()) : clipboard::pasteOrnament (processor.getBank());
                 history().commit();
                 break;
-            case 3:  confirmAction = samples ? 1 : 3; break;
-            default: confirmAction = samples ? 2 : 4; break;
+            case 3:  confirmAction = samples ? ResetQuestion::thisSample : ResetQuestion::thisOrnament; break;
+            default: confirmAction = samples ? ResetQuestion::allSamples : ResetQuestion::allOrnaments; break;
         }
         return;
     }
@@ -587,7 +608,7 @@ void TrackerGrid::runToolbarButton (int button)
 }
 
 //==============================================================================
-void TrackerGrid::beginNameEdit (int target, juce::Rectangle<float> area, const juce::String& name)
+void TrackerGrid::beginNameEdit (NameEditTarget target, juce::Rectangle<float> area, const juce::String& name)
 {
     nameEditTarget = target;
     nameEditor.setBounds (area.toNearestInt());
@@ -601,22 +622,22 @@ void TrackerGrid::commitNameEdit()
 {
     auto& bank = processor.getBank();
 
-    if (nameEditTarget != 0)
-        beginAction (nameEditTarget == 1 ? "sample name" : "ornament name");
+    if (nameEditTarget != NameEditTarget::none)
+        beginAction (nameEditTarget == NameEditTarget::sample ? "sample name" : "ornament name");
 
-    if (nameEditTarget == 1)
+    if (nameEditTarget == NameEditTarget::sample)
         bank.sampleNames[at (bank.currentSampleSlot())] = nameEditor.getText();
-    else if (nameEditTarget == 2)
+    else if (nameEditTarget == NameEditTarget::ornament)
     {
         // The slot is read at commit time; ornament 0 stands for none and keeps its name.
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
             bank.ornamentNames[at (ornament)] = nameEditor.getText();
     }
 
-    if (nameEditTarget != 0)
+    if (nameEditTarget != NameEditTarget::none)
         endAction();
 
-    nameEditTarget = 0;
+    nameEditTarget = NameEditTarget::none;
     nameEditor.setVisible (false);
     repaint();
 }
@@ -655,7 +676,7 @@ void TrackerGrid::focusGained (FocusChangeType)
 {
     // The window regained the focus, or a click landed while the host held it (the framework
     // records no focus then): an open name edit is where the keys must go.
-    if (nameEditTarget != 0 && nameEditor.isShowing())
+    if (nameEditTarget != NameEditTarget::none && nameEditor.isShowing())
         nameEditor.grabKeyboardFocus();
 }
 

@@ -51,12 +51,13 @@ public:
 
     // View state, for the window's tools and for checks from outside.
     int getPage() const noexcept             { return page; }
-    int getView() const noexcept             { return view; }
-    int getConfirmAction() const noexcept    { return confirmAction; }
+    GridView getView() const noexcept        { return view; }
+    ResetQuestion getConfirmAction() const noexcept { return confirmAction; }
     bool isFileSetShown() const noexcept     { return fileButtonsShown; }
     int getHoveredButton() const noexcept    { return hoveredButton; }
     int getPressedButton() const noexcept    { return pressedButton; }
-    int getNameEditTarget() const noexcept   { return nameEditTarget; }
+    NameEditTarget getNameEditTarget() const noexcept { return nameEditTarget; }
+    const juce::String& getNotice() const noexcept { return notice; }
 
     // Header areas as the last paint laid them out; empty before the first paint.
     juce::Rectangle<float> getSampleNameArea() const noexcept   { return sampleNameArea; }
@@ -66,8 +67,10 @@ public:
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
     // What the 33 ms timer does: repaints when Alt, the play step or the bank's change count
-    // moved since the last poll.
+    // moved since the last poll; shows a refused load's notice, and ends it after a while.
     void pollChanges();
+
+    static constexpr juce::uint32 noticeMilliseconds = 5000;
 
 private:
     void timerCallback() override { pollChanges(); }
@@ -82,7 +85,7 @@ private:
     void startValueDrag (const juce::MouseEvent& event, int step, int value);
     void runToolbarButton (int button);
     void runConfirmedAction();
-    void beginNameEdit (int target, juce::Rectangle<float> area, const juce::String& name);
+    void beginNameEdit (NameEditTarget target, juce::Rectangle<float> area, const juce::String& name);
     void commitNameEdit();
 
     // An action begins: a history step is opened with this caption (a pending loop pair is
@@ -101,7 +104,7 @@ private:
     BrindleAudioProcessor& processor;
     int page = 0;
     bool altHeld = false;
-    int view = 0;
+    GridView view = GridView::samples;
     bool maskPainting = false;
     bool maskPaintValue = false;
     bool barPainting = false;
@@ -109,6 +112,9 @@ private:
     bool ornDragging = false;
     int lastPlayStep = -1;
     std::uint32_t seenBankChanges = 0;   // the bank's change count when last polled
+    std::uint32_t seenRefusals = 0;      // the file commands' refusal count when last polled
+    juce::String notice;                 // a refused load, until the next press or for a while
+    juce::uint32 noticeShownAt = 0;
     int dragStartY = 0;
     int dragStartValue = 0;
     int dragStep = 0;
@@ -116,13 +122,13 @@ private:
     int sampleLoopAnchor = -1;
     int ornamentLoopAnchor = -1;
     int pendingLoopPair = 0;   // 1 sample, 2 ornament: a first Ctrl-click whose step stays open
-    int confirmAction = 0;
-    int hoveredButton = -1;
-    int pressedButton = -1;
+    ResetQuestion confirmAction = ResetQuestion::none;
+    int hoveredButton = toolbarControl::none;
+    int pressedButton = toolbarControl::none;
     bool fileButtonsShown = false;
     juce::Rectangle<float> sampleNameArea, ornamentNameArea, toggleArea;
     std::array<juce::Rectangle<float>, 4> buttonAreas;
-    int nameEditTarget = 0;
+    NameEditTarget nameEditTarget = NameEditTarget::none;
     juce::TextEditor nameEditor;
     MenuLauncher menuLauncher;
 

@@ -208,6 +208,10 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         edit (*document.getDynamicObject());
         return withBank (juce::JSON::toString (document, true));
     };
+    ASSERT_TRUE (xml.contains ("<BrindleState formatVersion=\"1\">")) << xml.substring (0, 200);
+    const auto withVersion = [&xml] (const char* version) {
+        return framed (xml.replaceFirstOccurrenceOf ("formatVersion=\"1\"", "formatVersion=\"" + juce::String (version) + "\""));
+    };
 
     const struct
     {
@@ -239,6 +243,18 @@ TEST (PluginState, InvalidBlobsChangeNothing)
           bankWith ([] (juce::DynamicObject& o) { o.getProperty ("samples")[15].getDynamicObject()->removeProperty ("maskEData"); }) },
         { "bank ornament offset given as text",
           bankWith ([] (juce::DynamicObject& o) { o.getProperty ("ornaments")[0]["ornData"].getArray()->set (5, "5"); }) },
+        { "bank sample step given as text",
+          bankWith ([] (juce::DynamicObject& o) { o.getProperty ("samples")[2]["valData"].getArray()->set (7, "7"); }) },
+        { "bank sample step null",
+          bankWith ([] (juce::DynamicObject& o) { o.getProperty ("samples")[2]["opsEnvData"].getArray()->set (63, {}); }) },
+        { "format version empty", withVersion ("") },
+        { "format version 0", withVersion ("0") },
+        { "format version negative", withVersion ("-1") },
+        { "format version with a fraction", withVersion ("1.5") },
+        { "format version with a leading zero", withVersion ("01") },
+        { "format version with a space", withVersion (" 1") },
+        { "format version not a number", withVersion ("one") },
+        { "format version beyond nine digits", withVersion ("1000000000") },
         { "bank without ornament 0", bankWith ([] (juce::DynamicObject& o) { o.removeProperty ("ornament0"); }) },
         { "bank name with an escape JSON does not define", withBank (bankJson.replace ("\"S0 ", "\"\\qS0 ")) },
         { "bank name with a raw control character", withBank (bankJson.replace ("\"S1 ", "\"\tS1 ")) },

@@ -192,7 +192,7 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
         if (c.aroundTheClick)
             peer->handleFocusLoss();
         click (grid(), grid().getSampleNameArea().getCentre());
-        ASSERT_EQ (grid().getNameEditTarget(), 1);
+        ASSERT_EQ (grid().getNameEditTarget(), NameEditTarget::sample);
         if (c.aroundTheClick)
         {
             pumpMessages (100);
@@ -205,7 +205,7 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
         press (returnKey);
 
         EXPECT_EQ (bank.sampleNames[slot], c.name);
-        EXPECT_EQ (grid().getNameEditTarget(), 0) << "Return closes the editor";
+        EXPECT_EQ (grid().getNameEditTarget(), NameEditTarget::none) << "Return closes the editor";
         EXPECT_EQ (window.rawValue (paramId::perfectTune), engineBefore) << "Return reached a switch";
     }
 }

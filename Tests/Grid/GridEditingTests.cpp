@@ -342,9 +342,9 @@ TEST_F (GridEditing, RightEdgeOfTheStepAreaIsColumnFifteen)
 TEST_F (GridEditing, ViewStripSwitchesViews)
 {
     showOrnamentView();
-    EXPECT_EQ (grid.getView(), 1);
+    EXPECT_EQ (grid.getView(), GridView::ornaments);
     click ({ 12.0f, 40.0f });
-    EXPECT_EQ (grid.getView(), 0);
+    EXPECT_EQ (grid.getView(), GridView::samples);
 }
 
 TEST_F (GridEditing, OutOfRangeCurrentSlotsEditTheNearestSlot)

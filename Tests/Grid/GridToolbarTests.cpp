@@ -65,10 +65,10 @@ TEST_F (GridToolbar, ResetAsksAndNoChangesNothing)
 {
     makeSampleOneDistinct();
     clickButton (3);
-    EXPECT_EQ (grid.getConfirmAction(), 1);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::thisSample);
 
     clickNo();
-    EXPECT_EQ (grid.getConfirmAction(), 0);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::none);
     EXPECT_EQ (bank.envData[1][9], 12);
     EXPECT_EQ (bank.valData[1][5], -300);
 }
@@ -80,7 +80,7 @@ TEST_F (GridToolbar, ResetYesRestoresStepsAndKeepsNameAndLoop)
     clickButton (3);
     clickYes();
 
-    EXPECT_EQ (grid.getConfirmAction(), 0);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::none);
     EXPECT_EQ (bank.envData[1][0], 15);
     EXPECT_EQ (bank.envData[1][9], 0);
     EXPECT_EQ (bank.noiseData[1][4], 0);
@@ -96,7 +96,7 @@ TEST_F (GridToolbar, ResetYesRestoresStepsAndKeepsNameAndLoop)
 TEST_F (GridToolbar, QuestionTakesEveryPressOutsideItsButtons)
 {
     clickButton (4);
-    ASSERT_EQ (grid.getConfirmAction(), 2);
+    ASSERT_EQ (grid.getConfirmAction(), ResetQuestion::allSamples);
 
     const auto box = geo.confirmBox();
     click ({ box.getCentreX(), box.getY() + 10.0f });              // inside the box, above the buttons
@@ -107,10 +107,10 @@ TEST_F (GridToolbar, QuestionTakesEveryPressOutsideItsButtons)
     bank.valData[0][1] = 50;
     doubleClick (offsetCell (1));                                  // on an offset cell under the veil
 
-    EXPECT_EQ (grid.getConfirmAction(), 2);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::allSamples);
     EXPECT_EQ (bank.valData[0][1], 50);
     EXPECT_EQ (bank.envData[0][2], 0);
-    EXPECT_EQ (grid.getView(), 0);
+    EXPECT_EQ (grid.getView(), GridView::samples);
     EXPECT_FALSE (grid.isFileSetShown());
 }
 
@@ -122,9 +122,9 @@ TEST_F (GridToolbar, ResetAllInOrnamentViewSparesOrnamentZero)
     bank.ornamentLoopEnd[16] = 9;
     showOrnamentView();
     clickButton (4);
-    EXPECT_EQ (grid.getConfirmAction(), 4);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::allOrnaments);
     clickButton (3);   // covered by the question: no change of question
-    EXPECT_EQ (grid.getConfirmAction(), 4);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::allOrnaments);
 
     clickYes();
     EXPECT_EQ (bank.ornData[0][3], 5);
@@ -139,7 +139,7 @@ TEST_F (GridToolbar, ResetInOrnamentViewAsksAboutTheOrnament)
     bank.ornData[4][10] = 12;
     showOrnamentView();
     clickButton (3);
-    EXPECT_EQ (grid.getConfirmAction(), 3);
+    EXPECT_EQ (grid.getConfirmAction(), ResetQuestion::thisOrnament);
     clickYes();
     EXPECT_EQ (bank.ornData[4][10], 0);
 }
@@ -205,7 +205,7 @@ TEST_F (GridToolbar, HoverFollowsThePointerOverTheToolbar)
     grid.mouseMove (event (grid.getButtonArea (2).getCentre(), none));
     EXPECT_EQ (grid.getHoveredButton(), 2);
     grid.mouseMove (event (grid.getToggleArea().getCentre(), none));
-    EXPECT_EQ (grid.getHoveredButton(), 5);
+    EXPECT_EQ (grid.getHoveredButton(), toolbarControl::toggle);
     grid.mouseMove (event ({ columnCentre (3), 100.0f }, none));
     EXPECT_EQ (grid.getHoveredButton(), -1);
     grid.mouseMove (event (grid.getButtonArea (4).getCentre(), none));
@@ -219,7 +219,7 @@ TEST_F (GridToolbar, NameEditorOpensSelectedLimitsAndStoresOnReturn)
     openNameEditor (grid.getSampleNameArea());
 
     auto& editor = grid.getNameEditor();
-    ASSERT_EQ (grid.getNameEditTarget(), 1);
+    ASSERT_EQ (grid.getNameEditTarget(), NameEditTarget::sample);
     EXPECT_TRUE (editor.isVisible());
     EXPECT_EQ (editor.getText(), "Bass");
     EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, 4));
@@ -230,7 +230,7 @@ TEST_F (GridToolbar, NameEditorOpensSelectedLimitsAndStoresOnReturn)
 
     pressReturn();
     EXPECT_EQ (bank.sampleNames[0], "Twenty character");
-    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_EQ (grid.getNameEditTarget(), NameEditTarget::none);
     EXPECT_FALSE (editor.isVisible());
 }
 
@@ -238,12 +238,12 @@ TEST_F (GridToolbar, PressElsewhereCommitsTheNameAndStillActs)
 {
     bank.currentOrnament = 3;
     openNameEditor (grid.getOrnamentNameArea());
-    ASSERT_EQ (grid.getNameEditTarget(), 2);
+    ASSERT_EQ (grid.getNameEditTarget(), NameEditTarget::ornament);
     grid.getNameEditor().insertTextAtCaret ("Trill");
 
     click ({ columnCentre (5), GridGeometry::barTop });
     EXPECT_EQ (bank.ornamentNames[3], "Trill");
-    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_EQ (grid.getNameEditTarget(), NameEditTarget::none);
     EXPECT_EQ (bank.envData[0][5], 15);
 }
 
@@ -253,14 +253,14 @@ TEST_F (GridToolbar, PageChangeCommitsTheName)
     grid.getNameEditor().insertTextAtCaret ("Snare");
     grid.setPage (2);
     EXPECT_EQ (bank.sampleNames[0], "Snare");
-    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_EQ (grid.getNameEditTarget(), NameEditTarget::none);
 }
 
 TEST_F (GridToolbar, OrnamentZeroNameIsNotEditable)
 {
     bank.currentOrnament = 0;
     click (grid.getOrnamentNameArea().getCentre());
-    EXPECT_EQ (grid.getNameEditTarget(), 0);
+    EXPECT_EQ (grid.getNameEditTarget(), NameEditTarget::none);
     EXPECT_FALSE (grid.getNameEditor().isVisible());
     EXPECT_EQ (bank.ornamentNames[0], "DISABLED");
 }

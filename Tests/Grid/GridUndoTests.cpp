@@ -3,6 +3,7 @@
 #include "Support/ProcessorTestHelpers.h"
 
 #include "Data/EditHistory.h"
+#include "Grid/GridColours.h"
 #include "Data/InstrumentDocuments.h"
 
 #include <functional>
@@ -244,6 +245,52 @@ TEST_F (GridUndo, TheHostHearsOfAnEditWhenItEndsAndNotOfAnActionThatChangedNothi
         EXPECT_EQ (notifications.count, told);
         EXPECT_EQ (history.numUndoSteps(), steps);
     }
+}
+
+TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
+{
+    datatest::TemporaryFolder folder;
+    const auto notJson = folder.file ("notes.brsmp");
+    const auto aBank = folder.file ("song.brsmp");
+    const auto aSample = folder.file ("lead.brsmp");
+    ASSERT_TRUE (notJson.replaceWithText ("hello"));
+    ASSERT_TRUE (aBank.replaceWithText (documents::bankDocument (bank)));
+    ASSERT_TRUE (aSample.replaceWithText (documents::sampleDocument (bank, 2)));
+
+    const juce::Point<float> inTheNotice { 7.0f, 6.0f };
+    const auto headerBefore = pixel (render(), inTheNotice.x, inTheNotice.y);
+    ASSERT_FALSE (near (headerBefore, gridColours::noticeFill));
+
+    const struct
+    {
+        juce::File file;
+        const char* notice;
+    } refused[] { { notJson, "Load refused: not JSON" }, { aBank, "Load refused: not a Brindle sample file" } };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.notice);
+        const auto before = BankSnapshot::of (bank);
+        loadThroughToolbar (2, c.file);
+        grid.pollChanges();
+        EXPECT_EQ (grid.getNotice(), c.notice);
+        EXPECT_EQ (BankSnapshot::of (bank), before);
+        EXPECT_TRUE (near (pixel (render(), inTheNotice.x, inTheNotice.y), gridColours::noticeFill));
+
+        click ({ 40.0f, 100.0f });   // the left page zone on page 0: a press that does nothing else
+        EXPECT_TRUE (grid.getNotice().isEmpty()) << "the next press ends the notice";
+        EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
+    }
+
+    loadThroughToolbar (2, aSample);
+    grid.pollChanges();
+    EXPECT_TRUE (grid.getNotice().isEmpty()) << "an accepted load shows nothing";
+
+    // A window opened after a refusal does not show it again.
+    loadThroughToolbar (2, notJson);
+    TrackerGrid reopened { processor };
+    reopened.pollChanges();
+    EXPECT_TRUE (reopened.getNotice().isEmpty());
 }
 
 TEST_F (GridUndo, RightClickMenuNamesTheStepsAndANewActionDropsTheRedo)

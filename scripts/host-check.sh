@@ -1,0 +1,389 @@
+#!/usr/bin/env bash
+# Real-host check: Debian's Ardour 7 on a private virtual display, the built VST3 and LV2 in a
+# session, the plug-in's own window driven with xdotool. Not part of ./scripts/test.sh.
+#
+#   scripts/host-check.sh [--vst3 BUNDLE] [--lv2 BUNDLE] [--only vst3|lv2] [--shots DIR] [--keep]
+#
+# For each format:
+#   (a) a volume-bar drag in the grid must mark the session modified (Ardour's title gets a
+#       leading '*') and, saved, reach the plug-in state in the session;
+#   (b) a click on the sample name, typed letters and Return must, saved, give the sample that
+#       name and leave Engine emulation (perfectTune) as it was.
+# Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
+# cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
+# Ardour folders are not touched. Screenshots of failed steps go to --shots (default: a folder
+# under build/ named in the output).
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+helpers="$repo/scripts/host-check"
+vst3_bundle="$repo/build/Brindle_artefacts/Release/VST3/Brindle.vst3"
+lv2_bundle="$repo/build/Brindle_artefacts/Release/LV2/Brindle.lv2"
+formats=(vst3 lv2)
+shots=""
+keep=0
+
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --vst3) vst3_bundle="$(absolute "$2")"; shift 2 ;;
+        --lv2) lv2_bundle="$(absolute "$2")"; shift 2 ;;
+        --only) formats=("$2"); shift 2 ;;
+        --shots) shots="$2"; shift 2 ;;
+        --keep) keep=1; shift ;;
+        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+
+for format in "${formats[@]}"; do
+    case "$format" in vst3|lv2) ;; *) echo "--only takes vst3 or lv2" >&2; exit 2 ;; esac
+done
+
+#------------------------------------------------------------------------------ packages
+packages=(ardour lv2-dev xvfb openbox xdotool x11-utils imagemagick python3)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "error: installing ${missing[*]} needs root or sudo" >&2; exit 2; }
+        as_root=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=900 "${missing[@]}"
+fi
+
+ardour_libs=/usr/lib/ardour7
+ardour_binary="$(ls "$ardour_libs"/ardour-7* 2>/dev/null | head -1)"
+[ -x "$ardour_binary" ] || { echo "error: no Ardour 7 binary in $ardour_libs" >&2; exit 2; }
+
+for format in "${formats[@]}"; do
+    bundle_var="${format}_bundle"
+    [ -d "${!bundle_var}" ] || { echo "error: no $format bundle at ${!bundle_var} (build Brindle_VST3 and Brindle_LV2 first)" >&2; exit 2; }
+done
+
+#------------------------------------------------------------------------------ scratch, cleanup
+work="$(mktemp -d "${TMPDIR:-/tmp}/brindle-host-check.XXXXXX")"
+if [ -z "$shots" ]; then
+    # The default folder holds the last run's pictures only.
+    shots="$repo/build/host-check-shots"
+    rm -f "$shots"/*.png
+fi
+mkdir -p "$shots"
+shots="$(cd "$shots" && pwd)"
+
+xvfb_pid=""
+openbox_pid=""
+ardour_pid=""
+
+stop_ardour() {
+    [ -n "$ardour_pid" ] || return 0
+    # Ardour runs in a process group of its own (setsid): its scanners and helpers go with it.
+    kill -TERM -- "-$ardour_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$ardour_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$ardour_pid" 2>/dev/null || true
+    wait "$ardour_pid" 2>/dev/null || true
+    ardour_pid=""
+}
+
+cleanup() {
+    stop_ardour
+    for pid in "$openbox_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    if [ "$keep" -eq 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+#------------------------------------------------------------------------------ private home
+home="$work/home"
+mkdir -p "$home/.config/ardour7" "$home/.cache" "$home/.local/share" "$home/.vst3" "$home/.lv2"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
+unset XDG_CONFIG_DIRS VST3_PATH LV2_PATH
+export LV2_PATH="$home/.lv2:/usr/lib/lv2"
+
+# Ardour skips its first-run wizard once this marker exists; the Dummy backend is hidden unless
+# asked for, and the engine dialog is skipped when the engine may start by itself.
+touch "$home/.config/ardour7/.a7"
+cat > "$home/.config/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+</Ardour>
+EOF
+
+# Ardour's module folder with the Dummy backend alone, so the autostart cannot pick ALSA or JACK.
+dll="$work/ardour-dll"
+mkdir -p "$dll/backends"
+for entry in "$ardour_libs"/*; do
+    [ "$(basename "$entry")" = backends ] || ln -s "$entry" "$dll/"
+done
+ln -s "$ardour_libs/backends/libdummy_audiobackend.so" "$dll/backends/"
+
+ardour_env=(
+    GTK_PATH="/etc/ardour7:$ardour_libs" LD_LIBRARY_PATH="$ardour_libs"
+    ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$dll"
+    ARDOUR_SELF=ardour VAMP_PATH="$ardour_libs/vamp" UBUNTU_MENUPROXY= ARDOUR_TRY_AUTOSTART_ENGINE=1
+)
+
+# The plug-ins go into the private home, keeping their build times; the VST3 scan cache written
+# afterwards is newer than the binary, which is what Ardour needs to trust it.
+cp -a "$vst3_bundle" "$home/.vst3/Brindle.vst3"
+cp -a "$lv2_bundle" "$home/.lv2/Brindle.lv2"
+
+#------------------------------------------------------------------------------ display
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=""
+for _ in $(seq 100); do
+    display_number="$(tr -dc 0-9 <"$work/display")"
+    [ -n "$display_number" ] && break
+    sleep 0.1
+done
+if [ -z "$display_number" ]; then
+    echo "error: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+fi
+export DISPLAY=":$display_number"
+openbox >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+sleep 1
+
+#------------------------------------------------------------------------------ helpers
+passes=0
+failures=0
+results=()
+started=$SECONDS
+
+report() {   # report PASS|FAIL "check" "detail"
+    local line
+    line="$(printf '%-4s %s' "$1" "$2")"
+    if [ -n "${3:-}" ]; then line+=" ($3)"; fi
+    echo "$line"
+    results+=("$line")
+    if [ "$1" = PASS ]; then passes=$((passes + 1)); else failures=$((failures + 1)); fi
+}
+
+screenshot() {   # screenshot NAME: the whole screen, for a step that failed
+    local file="$shots/$1.png"
+    import -window root "$file" 2>/dev/null && echo "     screenshot: $file"
+}
+
+wait_for_window() {   # wait_for_window REGEX SECONDS -> window id
+    local deadline=$((SECONDS + $2)) id
+    while [ $SECONDS -lt $deadline ]; do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ -n "$ardour_pid" ] && ! kill -0 "$ardour_pid" 2>/dev/null && return 1
+        sleep 0.5
+    done
+    return 1
+}
+
+title_of() { xdotool getwindowname "$1" 2>/dev/null || true; }
+
+save_session() {   # save_session MAIN_WINDOW SESSION_FILE: Ctrl+S in the main window, wait for the file
+    local before after deadline=$((SECONDS + 20))
+    before="$(stat -c %Y.%s "$2")"
+    sleep 1   # a save in the same second would keep the file's time
+    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers ctrl+s
+    while [ $SECONDS -lt $deadline ]; do
+        after="$(stat -c %Y.%s "$2")"
+        if [ "$after" != "$before" ]; then sleep 1; return 0; fi
+        sleep 0.3
+    done
+    return 1
+}
+
+state_json() { python3 "$helpers/session_tool.py" state "$1"; }
+json_get() { python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(eval(sys.argv[2], {}, {"d": d}))' "$1" "$2"; }
+
+#------------------------------------------------------------------------------ one format
+check_format() {
+    local format="$1" label uid name session_dir session_file main plugin area
+    local ox oy scale
+    label="$(echo "$format" | tr a-z A-Z)"
+    name="hc-$format"
+    session_dir="$work/$name"
+    session_file="$session_dir/$name.ardour"
+    local format_started=$SECONDS
+
+    if [ "$format" = vst3 ]; then
+        local scan
+        scan="$(env "${ardour_env[@]}" "$ardour_libs/ardour-vst3-scanner" -v -f "$home/.vst3/Brindle.vst3" 2>&1 || true)"
+        uid="$(sed -n 's/.*<VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' <<<"$scan" | head -1)"
+        if [ -z "$uid" ]; then
+            echo "$scan" >&2
+            report FAIL "$label: Ardour's scanner finds the plug-in"
+            return
+        fi
+    else
+        uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
+    fi
+
+    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
+            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+        cat "$work/$name-lua.log" >&2
+        report FAIL "$label: headless session with a MIDI track"
+        return
+    fi
+    python3 "$helpers/session_tool.py" add-plugin "$session_file" "$format" "$uid" Brindle >/dev/null
+
+    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$session_file" \
+        >"$work/$name-ardour.log" 2>&1 &
+    ardour_pid=$!
+
+    if ! main="$(wait_for_window "^\*?$name - Ardour$" 90)"; then
+        screenshot "$format-startup"
+        tail -20 "$work/$name-ardour.log" >&2
+        report FAIL "$label: Ardour opens the session"
+        stop_ardour
+        return
+    fi
+    if ! plugin="$(wait_for_window "Brindle.*\[$label\]" 60)"; then
+        screenshot "$format-no-plugin-window"
+        report FAIL "$label: Ardour opens the plug-in's own window"
+        stop_ardour
+        return
+    fi
+    sleep 2   # the editor's first paint and the engine's first cycles
+    if ! area="$(xwininfo -tree -id "$plugin" | python3 "$helpers/session_tool.py" plugin-area "$plugin")"; then
+        screenshot "$format-no-plugin-view"
+        report FAIL "$label: the plug-in's own view is in its window"
+        stop_ardour
+        return
+    fi
+    read -r ox oy width _ <<<"$area"
+    scale="$(python3 -c "print($width / 850)")"
+    at() {   # at X Y in design pixels -> screen pixels
+        python3 -c "print(round($ox + $1 * $scale), round($oy + $2 * $scale))"
+    }
+    echo "---- $label: Ardour up in $((SECONDS - format_started)) s, plug-in view at $ox,$oy (${width} px wide)"
+
+    # A clean start: saved once, so the title has no '*' and the state is the baseline.
+    if ! save_session "$main" "$session_file"; then
+        screenshot "$format-first-save"
+        report FAIL "$label: Ctrl+S saves the session"
+        stop_ardour
+        return
+    fi
+    local baseline
+    if ! baseline="$(state_json "$session_file")"; then
+        report FAIL "$label: the plug-in state in the saved session can be read"
+        stop_ardour
+        return
+    fi
+    local tune_before env_before
+    tune_before="$(json_get "$baseline" 'd["parameters"]["perfectTune"]')"
+    env_before="$(json_get "$baseline" 'd["envData"][0][3]')"
+
+    # The (a) title check needs a clean title to begin with.
+    local title
+    title="$(title_of "$main")"
+    if [[ "$title" == \** ]]; then
+        report FAIL "$label: the session is unmodified after a save, before the drag" "title '$title'"
+        screenshot "$format-dirty-before-drag"
+    fi
+
+    # (a) Grid drag: the volume bar of step 3 on the first page, from near its bottom to near
+    # its top. The grid sits at (92, 2) in the 850 x 334 design; its bars span y 65..146, and
+    # step 3's column is x 60 + 3.5 * 41.3 from the grid's left.
+    local x y_from y_to
+    read -r x y_from <<<"$(at 297 142)"
+    read -r _ y_to <<<"$(at 297 72)"
+    xdotool mousemove "$x" "$y_from" mousedown 1
+    for y in $(seq "$y_from" -5 "$y_to") "$y_to"; do xdotool mousemove "$x" "$y"; sleep 0.03; done
+    xdotool mouseup 1
+    local deadline=$((SECONDS + 5))
+    title="$(title_of "$main")"
+    while [[ "$title" != \** ]] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.25
+        title="$(title_of "$main")"
+    done
+    if [[ "$title" == \** ]]; then
+        report PASS "$label (a) grid drag marks the session modified" "title '$title'"
+    else
+        report FAIL "$label (a) grid drag marks the session modified" "title '$title' has no leading '*'"
+        screenshot "$format-a-title"
+    fi
+
+    local after_drag="" env_after
+    if save_session "$main" "$session_file" && after_drag="$(state_json "$session_file")"; then
+        env_after="$(json_get "$after_drag" 'd["envData"][0][3]')"
+        if [ "$env_after" != "$env_before" ] && [ "$env_after" -ge 12 ]; then
+            report PASS "$label (a) grid drag is in the saved state" "step 3 volume $env_before -> $env_after"
+        else
+            report FAIL "$label (a) grid drag is in the saved state" "step 3 volume $env_before -> $env_after, expected 12..15"
+            screenshot "$format-a-state"
+        fi
+    else
+        report FAIL "$label (a) grid drag is in the saved state" "the session was not saved"
+        screenshot "$format-a-save"
+    fi
+
+    # (b) Typed name. The main window has the focus now (it took the Ctrl+S): one click on the
+    # sample name in the header band makes the round trip of focus a user makes. The letters
+    # have no Ardour shortcut of their own, so keys that go astray change nothing else.
+    local typed="NoYo" nx ny
+    read -r nx ny <<<"$(at $((92 + 190)) 14)"
+    xdotool mousemove "$nx" "$ny" click 1
+    sleep 0.8
+    xdotool type --delay 80 "$typed"
+    sleep 0.3
+    xdotool key Return
+    sleep 1
+    local shot_b="$work/$format-b.png"
+    import -window root "$shot_b" 2>/dev/null || true
+
+    local after_name name_now tune_after
+    if save_session "$main" "$session_file" && after_name="$(state_json "$session_file")"; then
+        name_now="$(json_get "$after_name" 'd["sampleNames"][0]')"
+        tune_after="$(json_get "$after_name" 'd["parameters"]["perfectTune"]')"
+        if [ "$name_now" = "$typed" ]; then
+            report PASS "$label (b) typed name is in the saved state" "sample 1 is '$name_now'"
+        else
+            report FAIL "$label (b) typed name is in the saved state" "sample 1 is '$name_now', typed '$typed'"
+            cp "$shot_b" "$shots/$format-b-name.png" && echo "     screenshot: $shots/$format-b-name.png"
+        fi
+        local others
+        others="$(python3 -c 'import json,sys
+before, after = (json.loads(a)["parameters"] for a in sys.argv[1:3])
+print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k in sorted(before) if before[k] != after.get(k)))' "${after_drag:-$baseline}" "$after_name" || true)"
+        if [ "$tune_after" = "$tune_before" ]; then
+            report PASS "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_after${others:+; changed: $others}"
+        else
+            report FAIL "$label (b) Engine emulation unchanged by the typing" "perfectTune $tune_before -> $tune_after${others:+; changed: $others}"
+            cp "$shot_b" "$shots/$format-b-tune.png" && echo "     screenshot: $shots/$format-b-tune.png"
+        fi
+    else
+        report FAIL "$label (b) typed name is in the saved state" "the session was not saved"
+        report FAIL "$label (b) Engine emulation unchanged by the typing" "the session was not saved"
+        screenshot "$format-b-save"
+    fi
+
+    stop_ardour
+    echo "---- $label: $((SECONDS - format_started)) s"
+}
+
+for format in "${formats[@]}"; do
+    check_format "$format"
+done
+
+echo
+echo "host check: $passes passed, $failures failed in $((SECONDS - started)) s"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Session-file work for scripts/host-check.sh (standard library only).
+
+  add-plugin SESSION.ardour TYPE UNIQUE_ID NAME   put the instrument first on the MIDI track and
+                                                  have Ardour open its own window on loading
+  state SESSION.ardour                            print the instrument's saved state as JSON
+  lv2-uri BUNDLE.lv2                              the plug-in URI a bundle's manifest declares
+  plugin-area WINDOW_ID                           the plug-in view inside Ardour's plug-in window
+                                                  (reads `xwininfo -tree` of the window on stdin)
+"""
+
+import base64
+import json
+import os
+import re
+import struct
+import sys
+import xml.etree.ElementTree as ET
+
+DESIGN_WIDTH, DESIGN_HEIGHT = 850, 334
+PROCESSOR_NAME = "Brindle"
+
+
+def fail(message):
+    print("session_tool: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def midi_route(session):
+    for route in session.iter("Route"):
+        if route.get("default-type") == "midi":
+            return route
+    fail("the session has no MIDI track")
+
+
+def add_plugin(path, plugin_type, unique_id, name):
+    tree = ET.parse(path)
+    session = tree.getroot()
+    route = midi_route(session)
+
+    # A fresh id from the session's counter, which is then moved past it.
+    processor_id = int(session.get("id-counter"))
+    session.set("id-counter", str(processor_id + 16))
+
+    processor = ET.Element("Processor", {
+        "id": str(processor_id), "name": name, "active": "1", "user-latency": "0",
+        "use-user-latency": "0", "type": plugin_type, "unique-id": unique_id, "count": "1", "custom": "0"})
+
+    # Instruments go before the fader: right before the track's polarity or amp processor.
+    children = list(route)
+    anchor = next((i for i, child in enumerate(children)
+                   if child.tag == "Processor" and child.get("type") in ("polarity", "amp")), None)
+    if anchor is None:
+        fail("the MIDI track has no fader to put the instrument before")
+    route.insert(anchor, processor)
+
+    # Ardour reopens a processor window marked visible in the session's UI state:
+    # "P-<route>-<processor>" with custom-ui="1" is the plug-in's own window.
+    extra = session.find("Extra")
+    if extra is None:
+        extra = ET.SubElement(session, "Extra")
+    ui = extra.find("UI")
+    if ui is None:
+        ui = ET.SubElement(extra, "UI")
+    ET.SubElement(ui, "Window", {
+        "name": "P-%s-%d" % (route.get("id"), processor_id), "visible": "1", "x-off": "40", "y-off": "40",
+        "x-size": "-1", "y-size": "-1", "custom-ui": "1"})
+
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+    print(processor_id)
+
+
+def juce_base64(text):
+    """MemoryBlock::toBase64Encoding: "<size>.<chars>", six bits a character, least significant first."""
+    size_text, _, chars = text.strip().partition(".")
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    value = 0
+    for position, char in enumerate(chars):
+        value |= alphabet.index(char) << (6 * position)
+    size = int(size_text)
+    return (value & ((1 << (8 * size)) - 1)).to_bytes(size, "little")
+
+
+def binary_xml(blob):
+    """The XML inside AudioProcessor::copyXmlToBinary's framing: 'VC2!', 32-bit size, text."""
+    start = blob.find(b"VC2!")
+    if start < 0:
+        fail("no 'VC2!' block in the plug-in state")
+    (size,) = struct.unpack_from("<I", blob, start + 4)
+    return blob[start + 8:start + 8 + size].rstrip(b"\0").decode("utf-8")
+
+
+def brindle_processor(session):
+    for processor in session.iter("Processor"):
+        if processor.get("name") == PROCESSOR_NAME and processor.get("type") in ("vst3", "lv2"):
+            return processor
+    fail("no %s processor in the session" % PROCESSOR_NAME)
+
+
+def vst3_state(processor):
+    # Ardour keeps the component's and controller's streams as base64 in <vst3><chunk>.
+    chunk = processor.find("vst3/chunk")
+    if chunk is None or not (chunk.text or "").strip():
+        fail("the VST3 processor has no <chunk>")
+    return binary_xml(base64.b64decode(chunk.text))
+
+
+def lv2_state(processor, session_folder):
+    # Ardour saves LV2 state as a Turtle file in plugins/<processor id>/state<N>/state.ttl, N
+    # being the <lv2 state-dir="stateN"> of the last save.
+    lv2 = processor.find("lv2")
+    if lv2 is None or not lv2.get("state-dir"):
+        fail("the LV2 processor has no state-dir")
+    ttl_path = os.path.join(session_folder, "plugins", processor.get("id"), lv2.get("state-dir"), "state.ttl")
+    try:
+        ttl = open(ttl_path, encoding="utf-8").read()
+    except OSError as error:
+        fail("cannot read %s: %s" % (ttl_path, error))
+    # JUCE stores the state as one string property ...#StateString in its own base64 variant.
+    match = re.search(r'StateString>\s*"(?:"")?([0-9]+\.[^"]*)"', ttl)
+    if not match:
+        fail("no StateString in " + ttl_path)
+    return binary_xml(juce_base64(match.group(1)))
+
+
+def state(path):
+    session = ET.parse(path).getroot()
+    processor = brindle_processor(session)
+    if processor.get("type") == "vst3":
+        xml_text = vst3_state(processor)
+    else:
+        xml_text = lv2_state(processor, os.path.dirname(os.path.abspath(path)))
+
+    root = ET.fromstring(xml_text)
+    parameters = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+    bank_element = root.find("Bank")
+    if bank_element is None:
+        fail("the state has no Bank")
+    bank = json.loads(bank_element.text)
+    samples = bank.get("samples", [])
+    print(json.dumps({
+        "parameters": parameters,
+        "sampleNames": [sample.get("name") for sample in samples],
+        "envData": [sample.get("envData") for sample in samples],
+    }))
+
+
+def lv2_uri(bundle):
+    text = open(os.path.join(bundle, "manifest.ttl"), encoding="utf-8").read()
+    match = re.search(r"<([^>]+)>\s+a\s+lv2:Plugin", text)
+    if not match:
+        fail("no lv2:Plugin in %s/manifest.ttl" % bundle)
+    print(match.group(1))
+
+
+def plugin_area(window_id):
+    """Deepest child window with the editor's aspect ratio: 'X Y WIDTH HEIGHT' on the screen."""
+    best = None
+    for line in sys.stdin:
+        match = re.match(r"^(\s*)0x[0-9a-f]+ .*?\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+        if not match:
+            continue
+        depth, width, height = len(match.group(1)), int(match.group(2)), int(match.group(3))
+        if width < DESIGN_WIDTH or abs(width * DESIGN_HEIGHT - height * DESIGN_WIDTH) > width:
+            continue
+        if best is None or depth > best[0]:
+            best = (depth, int(match.group(4)), int(match.group(5)), width, height)
+    if best is None:
+        fail("no %dx%d view inside window %s" % (DESIGN_WIDTH, DESIGN_HEIGHT, window_id))
+    print(*best[1:])
+
+
+def main(argv):
+    commands = {
+        "add-plugin": (add_plugin, 4),
+        "state": (state, 1),
+        "lv2-uri": (lv2_uri, 1),
+        "plugin-area": (plugin_area, 1),
+    }
+    if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
+        print(__doc__, file=sys.stderr)
+        return 2
+    function, _ = commands[argv[1]]
+    function(*argv[2:])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
