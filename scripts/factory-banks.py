@@ -3,7 +3,8 @@
 
 Every bank holds sixteen samples and sixteen ornaments for one job of a chip-tune track. The
 sounds are written here as short step lists so that the design can be read and changed; run
-the script again after a change (python3 scripts/factory-banks.py). The output is deterministic.
+the script again after a change (python3 scripts/factory-banks.py). The output is deterministic,
+and a test (FactoryBanksMatchTheirScript) fails while the committed banks differ from it.
 
 How a step sounds (one step per 50 Hz tick):
   vol    0..15 volume; vop 1 slides it down and 2 up by one per tick from that step on
@@ -20,6 +21,7 @@ leads, arpeggios and pads for 48..84.
 """
 import json
 import pathlib
+import sys
 
 STEPS = 64
 NAME_LIMIT = 16
@@ -484,14 +486,17 @@ def check(bank_name, samples, ornaments):
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
+    # A folder on the command line takes the place of Resources/Factory (the build's check that
+    # the committed banks are this script's output writes elsewhere).
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else OUT
+    out.mkdir(parents=True, exist_ok=True)
     for name, build in BANKS.items():
         samples, ornaments = build()
         check(name, samples, ornaments)
         document = {"type": "Brindle_All", "samples": samples, "ornaments": ornaments}
         # The plug-in's own writer: two-space indent, CR LF line breaks, UTF-8 without a byte-order mark.
         text = json.dumps(document, indent=2, ensure_ascii=False)
-        (OUT / (name + ".brall")).write_bytes(text.replace("\n", "\r\n").encode("utf-8"))
+        (out / (name + ".brall")).write_bytes(text.replace("\n", "\r\n").encode("utf-8"))
 
 
 if __name__ == "__main__":
