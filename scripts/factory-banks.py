@@ -196,13 +196,13 @@ def bass():
         sample("Bass Slap Short", [15, 14, 12, 10, 8, 6, 4, 2, 0],
                tone=[300, 120, 30], noise=[0], N=[1, 0]),
         sample("Bass Wobble", [15, 14, 13, 11, 9, 8, 9, 11, 13, 14], loop=(2, 9)),
-        sample("Bass Vibrato", [15, 14, 13] + [13] * 8, tone=[0, 0, 0] + vibrato(4), loop=(3, 10)),
+        sample("Bass Vibrato", [15, 14, 13] + [13] * 8, tone=[0, 0, 0] + vibrato(16), loop=(3, 10)),
         sample("Bass Drop", [15, 14, 13, 13, 13, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0],
                tone=[0] * 5 + [-20, -30, -40, -50, -60, -70], tacc=1),
         sample("Bass Grit", [15, 14, 13], noise=[31], N=1, loop=(2, 2)),
-        # Two periods a unit apart, alternating: a slow beating like two detuned voices.
-        sample("Bass Detune", [15, 14, 13, 13], tone=[0, 0, 1, -1], loop=(2, 3)),
-        sample("Bass Slide Up", [15, 14, 13] + [13] * 10, tone=[0, 0, 0] + [6] * 10, tacc=1,
+        # Two periods a few units apart, alternating every tick: the roughness of two detuned voices.
+        sample("Bass Detune", [15, 14, 13, 13], tone=[0, 0, 4, -4], loop=(2, 3)),
+        sample("Bass Slide Up", [15, 14, 13] + [13] * 10, tone=[0, 0, 0] + [20] * 10, tacc=1,
                loop=(12, 12)),
         # Envelope basses: with an envelope shape chosen ("8" or "A", ratio 1:1) the hardware
         # envelope makes the tone; with "F" they play as plain tone.
@@ -238,14 +238,14 @@ def leads():
     samples = [
         sample("Lead Square", [15, 14, 13, 13, 12], loop=(4, 4)),
         # Vibrato that waits a third of a second before it starts.
-        sample("Lead Vibrato", [15, 14, 13] + [13] * 14, tone=[0] * 9 + vibrato(2), loop=(9, 16)),
+        sample("Lead Vibrato", [15, 14, 13] + [13] * 14, tone=[0] * 9 + vibrato(4), loop=(9, 16)),
         sample("Lead Fast Vib", [15, 14, 13, 13, 13, 13, 13], tone=[0, 0, 0, 3, 0, -3, 0], loop=(3, 6)),
         # Echo steps: the note, then two quieter repeats of its attack.
         sample("Lead Echo", [15, 14, 12, 10, 8, 0, 0, 10, 9, 7, 5, 0, 0, 6, 5, 4, 2, 0]),
         sample("Lead Echo Long", [14, 13, 12, 11, 10, 9, 0, 0, 0, 9, 8, 7, 6, 0, 0, 0, 6, 5, 4, 0, 0, 0, 4, 3, 2, 0]),
         # Scoop: the note is reached from just below.
         sample("Lead Scoop", [13, 14, 15, 14, 13, 13], tone=[-24, -12, -4, 0], loop=(5, 5)),
-        sample("Lead Slide Up", [13, 14, 14] + [13] * 6, tone=[0, 2, 2, 2, 2, 2, 2, 2, 2], tacc=1, loop=(8, 8)),
+        sample("Lead Slide Up", [13, 14, 14] + [13] * 6, tone=[0] + [3] * 8, tacc=1, loop=(8, 8)),
         sample("Lead Fall", [15, 14, 13] + [13] * 20 + decay(12, 12),
                tone=[0] * 23 + [-3] * 12, tacc=1),
         sample("Lead Pluck", [15, 13, 12, 11, 10, 9, 8, 7, 7, 6], loop=(9, 9)),
@@ -255,7 +255,7 @@ def leads():
         sample("Lead Swell", [8] * 8, vop=[0, 0, 2, 2, 2, 2, 0, 0], loop=(7, 7)),
         sample("Lead Breath", [12, 14, 13, 13], noise=[10, 14], N=[1, 1, 0], loop=(3, 3)),
         sample("Lead Chirp", [15, 15, 14, 13, 13], tone=[60, 30, 10, 0], loop=(4, 4)),
-        sample("Lead Detune", [15, 14, 13, 13], tone=[0, 0, 1, -1], loop=(2, 3)),
+        sample("Lead Detune", [15, 14, 13, 13], tone=[0, 0, 2, -2], loop=(2, 3)),
         sample("Buzz Lead", [15, 14, 13], E=1, tone=[0, 0, 0], loop=(2, 2)),
     ]
     ornaments = [
@@ -435,8 +435,8 @@ def retro():
         sample("Bell", [15, 13, 14, 12, 13, 11, 12, 10, 11, 9, 10, 8, 9, 7, 8, 6, 7, 5, 6, 4, 5, 3, 4, 2, 3, 1, 0],
                tone=[0, 1] * 13 + [0]),
         sample("Octave Buzz", [15, 14, 13], E=[1, 1, 1], tone=0, loop=(2, 2)),
-        sample("Brass", [9, 11, 13, 14, 14] + [13] * 8, tone=[-6, -3, 0, 0, 0] + vibrato(2), loop=(5, 12)),
-        sample("Flute", [6, 8, 10, 11] + [11] * 8, noise=[14], N=[1, 1, 0], tone=[0] * 4 + vibrato(1), loop=(4, 11)),
+        sample("Brass", [9, 11, 13, 14, 14] + [13] * 8, tone=[-6, -3, 0, 0, 0] + vibrato(3), loop=(5, 12)),
+        sample("Flute", [6, 8, 10, 11] + [11] * 8, noise=[14], N=[1, 1, 0], tone=[0] * 4 + vibrato(2), loop=(4, 11)),
         sample("Harpsichord", [15, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0], tone=[3, 1]),
         sample("Organ Perc", [15, 13, 12, 12, 11], loop=(4, 4)),
         sample("Glitch Hit", [15, 15, 15, 12, 8, 0], tone=[0, 700, -200, 300, 0], noise=[1, 1, 1, 9], N=[1, 0, 1, 1, 0]),
