@@ -27,6 +27,9 @@ public:
     }
 
 private:
+    enum class Expect { value, valueOrClose, key, keyOrClose, colon, commaOrClose };
+    enum class Progress { more, done, refused };
+
     bool admits() noexcept
     {
         skipWhitespace();
@@ -43,79 +46,103 @@ private:
             if (p == end)
                 return false;
 
-            const auto c = *p;
-
-            switch (expect)
+            switch (advance (expect))
             {
-                case Expect::valueOrClose:
-                    if (c == ']')
-                    {
-                        expect = Expect::commaOrClose; // an empty array closes there
-                        continue;
-                    }
-                    [[fallthrough]];
-
-                case Expect::value:
-                    if (c == '{' || c == '[')
-                    {
-                        if (depth >= maxJsonDepth)
-                            return refuse (JsonVerdict::nestedTooDeep);
-
-                        stack[static_cast<std::size_t> (depth++)] = c;
-                        ++p;
-                        expect = c == '{' ? Expect::keyOrClose : Expect::valueOrClose;
-                        break;
-                    }
-
-                    if (! scalar())
-                        return false;
-
-                    expect = Expect::commaOrClose;
-                    break;
-
-                case Expect::keyOrClose:
-                    if (c == '}')
-                    {
-                        expect = Expect::commaOrClose; // an empty object closes there
-                        continue;
-                    }
-                    [[fallthrough]];
-
-                case Expect::key:
-                    if (c != '"' || ! string())
-                        return false;
-
-                    expect = Expect::colon;
-                    break;
-
-                case Expect::colon:
-                    if (c != ':')
-                        return false;
-
-                    ++p;
-                    expect = Expect::value;
-                    break;
-
-                case Expect::commaOrClose:
-                    if (c == ',')
-                    {
-                        ++p;
-                        expect = top() == '{' ? Expect::key : Expect::value;
-                        break;
-                    }
-
-                    if (! close())
-                        return false;
-
-                    if (depth == 0)
-                        return finished();
-
-                    break;
+                case Progress::more:     break;
+                case Progress::done:     return finished();
+                case Progress::refused:  return false;
             }
         }
     }
 
-    enum class Expect { value, valueOrClose, key, keyOrClose, colon, commaOrClose };
+    // Takes the next token where `expect` allows it and sets what may follow.
+    Progress advance (Expect& expect) noexcept
+    {
+        switch (expect)
+        {
+            case Expect::valueOrClose:
+                return *p == ']' ? emptyContainer (expect) : value (expect);
+
+            case Expect::value:
+                return value (expect);
+
+            case Expect::keyOrClose:
+                return *p == '}' ? emptyContainer (expect) : key (expect);
+
+            case Expect::key:
+                return key (expect);
+
+            case Expect::colon:
+                if (*p != ':')
+                    return Progress::refused;
+
+                ++p;
+                expect = Expect::value;
+                return Progress::more;
+
+            case Expect::commaOrClose:
+                return commaOrClose (expect);
+        }
+
+        return Progress::refused;
+    }
+
+    // An empty object or array: its closing bracket is taken as any other close.
+    static Progress emptyContainer (Expect& expect) noexcept
+    {
+        expect = Expect::commaOrClose;
+        return Progress::more;
+    }
+
+    Progress value (Expect& expect) noexcept
+    {
+        const auto c = *p;
+
+        if (c == '{' || c == '[')
+        {
+            if (depth >= maxJsonDepth)
+            {
+                refuse (JsonVerdict::nestedTooDeep);
+                return Progress::refused;
+            }
+
+            stack[static_cast<std::size_t> (depth++)] = c;
+            ++p;
+            expect = c == '{' ? Expect::keyOrClose : Expect::valueOrClose;
+            return Progress::more;
+        }
+
+        if (! scalar())
+            return Progress::refused;
+
+        expect = Expect::commaOrClose;
+        return Progress::more;
+    }
+
+    Progress key (Expect& expect) noexcept
+    {
+        if (*p != '"' || ! string())
+            return Progress::refused;
+
+        expect = Expect::colon;
+        return Progress::more;
+    }
+
+    Progress commaOrClose (Expect& expect) noexcept
+    {
+        if (*p == ',')
+        {
+            ++p;
+            expect = top() == '{' ? Expect::key : Expect::value;
+            return Progress::more;
+        }
+
+        if (! close())
+            return Progress::refused;
+
+        return depth == 0 ? Progress::done : Progress::more;
+    }
+
 
     bool refuse (JsonVerdict limit) noexcept
     {

@@ -43,17 +43,68 @@ void place (juce::Component& component, float centre, Placement placement)
 }
 } // namespace
 
-template <typename Attachment, typename Control>
-void BrindleAudioProcessorEditor::bind (std::unique_ptr<Attachment>& attachment, Control& control, const char* parameterID)
-{
-    attachment = std::make_unique<Attachment> (audioProcessor.getValueTreeState(), parameterID, control);
-}
-
 BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),
       audioProcessor (processorToControl),
       trackerGrid (processorToControl),
       cornerResizer (this, getConstrainer())
+{
+    setUpWindow();
+    setUpAboutPanel();
+    setUpUpperPanel();
+    setUpLowerPanel();
+
+    // Design values first, without notification; the attachments then show the parameters'.
+    showDesignValues();
+    updateEnvelopeControls();
+    bindParameters();
+    installValueTexts();
+
+    stackOverlays();
+    nameComponents();
+
+    // Keys belong to the grid (undo, redo) and its name editor; no button or box takes them.
+    // After every child exists: it reaches only the components in the tree by now.
+    keyboardFocus::keepKeysFor (trackerGrid, *this);
+
+    startTimer (timerIntervalMs);
+    openAtRememberedSize();
+}
+
+BrindleAudioProcessorEditor::~BrindleAudioProcessorEditor()
+{
+    audioProcessor.getValueTreeState().removeParameterListener (paramId::manualEnvVal, this);
+    stopTimer();
+    aboutOkButton.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+std::array<BrindleAudioProcessorEditor::ParameterControl, numParameters> BrindleAudioProcessorEditor::parameterControls()
+{
+    // clang-format off
+    return { {
+        { Param::sample,       sampleKnob,         "sampleKnob" },
+        { Param::ornament,     ornamentKnob,       "ornamentKnob" },
+        { Param::perfectTune,  perfectPitchButton, "perfectPitchButton" },
+        { Param::envShape,     envShapeKnob,       "envShapeKnob" },
+        { Param::envMode,      manualButton,       "manualButton" },
+        { Param::manualEnvVal, valueBox,           "valueBox" },
+        { Param::ratioIdx,     ratioKnob,          "ratioKnob" },
+        { Param::cmdType,      commandBox,         "commandBox" },
+        { Param::cmdSpeed,     speedKnob,          "speedKnob" },
+        { Param::cmdSteps,     stepsKnob,          "stepsKnob" },
+        { Param::gateOn,       soundOnKnob,        "soundOnKnob" },
+        { Param::gateOff,      soundOffKnob,       "soundOffKnob" },
+        { Param::smpStartStep, sampleStartKnob,    "sampleStartKnob" },
+        { Param::ornStartStep, ornamentStartKnob,  "ornamentStartKnob" },
+        { Param::patternNoise, noiseKnob,          "noiseKnob" },
+        { Param::noteVol,      volumeKnob,         "volumeKnob" },
+        { Param::bandLimited,  bandLimitedButton,  "bandLimitedButton" },
+    } };
+    // clang-format on
+}
+
+void BrindleAudioProcessorEditor::setUpWindow()
 {
     setLookAndFeel (&editorLookAndFeel);
     setOpaque (true);
@@ -67,7 +118,10 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
 
     logo = juce::Drawable::createFromImageData (BinaryData::brindle_device_logo_svg,
                                                 static_cast<size_t> (BinaryData::brindle_device_logo_svgSize));
+}
 
+void BrindleAudioProcessorEditor::setUpAboutPanel()
+{
     addAndMakeVisible (aboutButton);
     aboutButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     aboutButton.onClick = [this] {
@@ -90,7 +144,10 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     };
     aboutOverlay.addChildComponent (aboutOkButton);
     aboutOverlay.addChildComponent (linkButton);
+}
 
+void BrindleAudioProcessorEditor::setUpUpperPanel()
+{
     addAndMakeVisible (contentComponent);
     contentComponent.addAndMakeVisible (upperPanel);
     contentComponent.addAndMakeVisible (lowerPanel);
@@ -100,10 +157,12 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     upperPanel.addAndMakeVisible (ornamentLabel);
     upperPanel.addAndMakeVisible (trackerGrid);
 
-    setUpKnob (sampleKnob, sampleLabel, "Sample", Param::sample);
-    setUpKnob (ornamentKnob, ornamentLabel, "Ornament", Param::ornament);
+    setUpKnob (sampleKnob, sampleLabel, "Sample");
+    setUpKnob (ornamentKnob, ornamentLabel, "Ornament");
     sampleLabel.attachToComponent (&sampleKnob, false);
     ornamentLabel.attachToComponent (&ornamentKnob, false);
+
+    // The instrument knobs also choose what the grid shows and edits.
     sampleKnob.onValueChange = [this] {
         audioProcessor.getBank().currentSample.exchange (static_cast<int> (sampleKnob.getValue()) - 1);
         trackerGrid.repaint();
@@ -112,55 +171,24 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
         audioProcessor.getBank().currentOrnament.exchange (static_cast<int> (ornamentKnob.getValue()));
         trackerGrid.repaint();
     };
+}
 
+void BrindleAudioProcessorEditor::setUpLowerPanel()
+{
+    setUpEngineColumn();
+    setUpEnvelopeColumns();
+    setUpCommandColumns();
+    setUpGlobalColumns();
+}
+
+void BrindleAudioProcessorEditor::setUpEngineColumn()
+{
     lowerPanel.addAndMakeVisible (engineLabel);
     setUpCaption (engineLabel, "Engine emulation");
 
     lowerPanel.addAndMakeVisible (perfectPitchButton);
     perfectPitchButton.setClickingTogglesState (true);
-    perfectPitchButton.setToggleState (true, juce::dontSendNotification);
-    perfectPitchButton.setButtonText ("Perfect Pitch");
-    perfectPitchButton.onClick = [this] {
-        perfectPitchButton.setButtonText (perfectPitchButton.getToggleState() ? "Perfect Pitch" : "Native Pitch");
-    };
-
-    lowerPanel.addAndMakeVisible (envShapeKnob);
-    lowerPanel.addAndMakeVisible (envShapeLabel);
-    setUpKnob (envShapeKnob, envShapeLabel, "E/T", Param::envShape);
-    envShapeKnob.onValueChange = [this] {
-        updateEnvelopeControls();
-        repaint();
-    };
-
-    lowerPanel.addAndMakeVisible (commandLabel);
-    setUpCaption (commandLabel, "Modulation command:");
-    lowerPanel.addAndMakeVisible (commandBox);
-    commandBox.addItemList (paramText::commands(), 1);
-    commandBox.setSelectedId (1, juce::dontSendNotification);
-
-    lowerPanel.addAndMakeVisible (bandLimitedButton);
-    bandLimitedButton.setClickingTogglesState (true);
-    bandLimitedButton.setButtonText ("Band-Limited");
-    bandLimitedButton.setToggleState (false, juce::dontSendNotification);
-
-    const auto addCommandKnob = [this] (SensitiveSlider& knob, juce::Label& label, const juce::String& caption,
-                                        Param parameter) {
-        lowerPanel.addChildComponent (knob);
-        lowerPanel.addChildComponent (label);
-        setUpKnob (knob, label, caption, parameter);
-    };
-    addCommandKnob (speedKnob, speedLabel, "Speed", Param::cmdSpeed);
-    addCommandKnob (stepsKnob, stepsLabel, "Steps", Param::cmdSteps);
-    addCommandKnob (soundOnKnob, soundOnLabel, "Sound On", Param::gateOn);
-    addCommandKnob (soundOffKnob, soundOffLabel, "Sound Off", Param::gateOff);
-    addCommandKnob (sampleStartKnob, sampleStartLabel, "Start Step", Param::smpStartStep);
-    addCommandKnob (ornamentStartKnob, ornamentStartLabel, "Start Step", Param::ornStartStep);
-    commandBox.onChange = [this] { updateCommandControls(); };
-
-    lowerPanel.addAndMakeVisible (noiseKnob);
-    lowerPanel.addAndMakeVisible (noiseLabel);
-    setUpKnob (noiseKnob, noiseLabel, "Noise", Param::patternNoise);
-    noiseKnob.onValueChange = [this] { repaint(); };
+    perfectPitchButton.onClick = [this] { updatePitchCaption(); };
 
     lowerPanel.addAndMakeVisible (envelopeValueLabel);
     setUpCaption (envelopeValueLabel, "Envelope value");
@@ -168,128 +196,174 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     lowerPanel.addAndMakeVisible (manualButton);
     manualButton.setClickingTogglesState (true);
     manualButton.setButtonText ("Manual");
-    manualButton.setToggleState (false, juce::dontSendNotification);
     manualButton.onClick = [this] {
         updateEnvelopeControls();
         resized();
         repaint();
     };
+}
 
+void BrindleAudioProcessorEditor::setUpEnvelopeColumns()
+{
+    lowerPanel.addAndMakeVisible (envShapeKnob);
+    lowerPanel.addAndMakeVisible (envShapeLabel);
+    setUpKnob (envShapeKnob, envShapeLabel, "E/T");
+    envShapeKnob.onValueChange = [this] {
+        updateEnvelopeControls();
+        repaint();
+    };
+
+    // The ratio knob and the manual value box share a column; the Manual switch picks one.
     lowerPanel.addAndMakeVisible (ratioKnob);
     lowerPanel.addAndMakeVisible (ratioLabel);
-    setUpKnob (ratioKnob, ratioLabel, "Ratio", Param::ratioIdx);
+    setUpKnob (ratioKnob, ratioLabel, "Ratio");
 
     lowerPanel.addAndMakeVisible (valueLabel);
     setUpCaption (valueLabel, "Value");
     lowerPanel.addAndMakeVisible (valueBox);
-    valueBox.setRange (rowOf (Param::manualEnvVal).minimum, rowOf (Param::manualEnvVal).maximum);
-    valueBox.setValue (0.0, false);
+}
+
+void BrindleAudioProcessorEditor::setUpCommandColumns()
+{
+    lowerPanel.addAndMakeVisible (commandLabel);
+    setUpCaption (commandLabel, "Modulation command:");
+    lowerPanel.addAndMakeVisible (commandBox);
+    commandBox.addItemList (paramText::textsOf (Param::cmdType), 1);
+    commandBox.onChange = [this] { updateCommandControls(); };
+
+    lowerPanel.addAndMakeVisible (bandLimitedButton);
+    bandLimitedButton.setClickingTogglesState (true);
+    bandLimitedButton.setButtonText ("Band-Limited");
+
+    // A command's own knobs take columns of their own while it is selected.
+    const auto addCommandKnob = [this] (SensitiveSlider& knob, juce::Label& label, const juce::String& caption) {
+        lowerPanel.addChildComponent (knob);
+        lowerPanel.addChildComponent (label);
+        setUpKnob (knob, label, caption);
+    };
+    addCommandKnob (speedKnob, speedLabel, "Speed");
+    addCommandKnob (stepsKnob, stepsLabel, "Steps");
+    addCommandKnob (soundOnKnob, soundOnLabel, "Sound On");
+    addCommandKnob (soundOffKnob, soundOffLabel, "Sound Off");
+    addCommandKnob (sampleStartKnob, sampleStartLabel, "Start Step");
+    addCommandKnob (ornamentStartKnob, ornamentStartLabel, "Start Step");
+}
+
+void BrindleAudioProcessorEditor::setUpGlobalColumns()
+{
+    lowerPanel.addAndMakeVisible (noiseKnob);
+    lowerPanel.addAndMakeVisible (noiseLabel);
+    setUpKnob (noiseKnob, noiseLabel, "Noise");
+    noiseKnob.onValueChange = [this] { repaint(); };
 
     lowerPanel.addAndMakeVisible (volumeKnob);
     lowerPanel.addAndMakeVisible (volumeLabel);
-    setUpKnob (volumeKnob, volumeLabel, "Volume", Param::noteVol);
-
-    updateEnvelopeControls();
-
-    bind (sampleAttachment, sampleKnob, paramId::sample);
-    bind (ornamentAttachment, ornamentKnob, paramId::ornament);
-    bind (envShapeAttachment, envShapeKnob, paramId::envShape);
-    bind (ratioAttachment, ratioKnob, paramId::ratioIdx);
-    bind (speedAttachment, speedKnob, paramId::cmdSpeed);
-    bind (stepsAttachment, stepsKnob, paramId::cmdSteps);
-    bind (soundOnAttachment, soundOnKnob, paramId::gateOn);
-    bind (soundOffAttachment, soundOffKnob, paramId::gateOff);
-    bind (sampleStartAttachment, sampleStartKnob, paramId::smpStartStep);
-    bind (ornamentStartAttachment, ornamentStartKnob, paramId::ornStartStep);
-    bind (noiseAttachment, noiseKnob, paramId::patternNoise);
-    bind (volumeAttachment, volumeKnob, paramId::noteVol);
-    bind (perfectPitchAttachment, perfectPitchButton, paramId::perfectTune);
-    bind (manualAttachment, manualButton, paramId::envMode);
-    bind (bandLimitedAttachment, bandLimitedButton, paramId::bandLimited);
-    bind (commandAttachment, commandBox, paramId::cmdType);
-
-    installValueTexts();
-
-    safeThis = this;
-    bindValueBox();
-
-    aboutButton.toFront (false);
-    aboutOverlay.toFront (false);
-    addAndMakeVisible (cornerResizer);
-
-    nameComponents();
-
-    // Keys belong to the grid (undo, redo) and its name editor; no button or box takes them.
-    keyboardFocus::keepKeysFor (trackerGrid, *this);
-
-    startTimer (timerIntervalMs);
-
-    const auto width = juce::jmax (designWidth, audioProcessor.editorWidth);
-    setSize (width, juce::roundToInt (width / aspectRatio));
+    setUpKnob (volumeKnob, volumeLabel, "Volume");
 }
 
-BrindleAudioProcessorEditor::~BrindleAudioProcessorEditor()
+void BrindleAudioProcessorEditor::showDesignValues()
 {
-    audioProcessor.getValueTreeState().removeParameterListener (paramId::manualEnvVal, this);
-    stopTimer();
-    aboutOkButton.setLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
+    // Every control shows its parameter's range and default. No notification: a queued one
+    // would reach the parameter through the attachment once the message loop runs, overwriting
+    // the value the attachment has just shown.
+    for (const auto& entry : parameterControls())
+    {
+        auto& control = entry.control;
+        const auto& row = rowOf (entry.parameter);
+
+        if (auto* knob = dynamic_cast<juce::Slider*> (&control))
+        {
+            knob->setRange (row.minimum, row.maximum, 1.0);
+            knob->setValue (row.defaultValue, juce::dontSendNotification);
+        }
+        else if (auto* button = dynamic_cast<juce::Button*> (&control))
+        {
+            button->setToggleState (row.defaultValue != 0, juce::dontSendNotification);
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
+        {
+            box->setSelectedItemIndex (row.defaultValue - row.minimum, juce::dontSendNotification);
+        }
+        else if (auto* drag = dynamic_cast<ValueDragBox*> (&control))
+        {
+            drag->setRange (row.minimum, row.maximum);
+            drag->setValue (row.defaultValue, false);
+        }
+        else
+        {
+            jassertfalse; // a kind of control nothing here knows how to bind
+        }
+    }
+
+    updatePitchCaption();
 }
 
-void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption,
-                                             Param parameter)
+void BrindleAudioProcessorEditor::bindParameters()
 {
-    const auto& row = rowOf (parameter);
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 45, 14);
-    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    knob.setRange (row.minimum, row.maximum, 1.0);
-    // No notification: a queued one would reach the parameter through the attachment once the
-    // message loop runs, overwriting the value the attachment has just shown.
-    knob.setValue (row.defaultValue, juce::dontSendNotification);
-    label.setText (caption, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
-}
+    auto& state = audioProcessor.getValueTreeState();
 
-void BrindleAudioProcessorEditor::setUpCaption (juce::Label& label, const juce::String& caption)
-{
-    label.setText (caption, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
+    for (const auto& entry : parameterControls())
+    {
+        auto& control = entry.control;
+        const auto* id = rowOf (entry.parameter).id;
+
+        if (auto* knob = dynamic_cast<juce::Slider*> (&control))
+            knobAttachments.push_back (std::make_unique<SliderAttachment> (state, id, *knob));
+        else if (auto* button = dynamic_cast<juce::Button*> (&control))
+            switchAttachments.push_back (std::make_unique<ButtonAttachment> (state, id, *button));
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
+            listAttachments.push_back (std::make_unique<ComboBoxAttachment> (state, id, *box));
+        else if (&control == &valueBox)
+            bindValueBox();
+        else
+            jassertfalse;
+    }
 }
 
 void BrindleAudioProcessorEditor::installValueTexts()
 {
-    // The shape and ratio codes as the chip's documentation writes them; the volume as the
-    // lower-case hex digit a tracker shows.
-    envShapeKnob.textFromValueFunction = [] (double value) {
-        return paramText::lookup (paramText::envelopeShapes(), static_cast<int> (value));
-    };
-    envShapeKnob.valueFromTextFunction = [] (const juce::String& text) {
-        return indexOrNumber (paramText::envelopeShapes(), text);
-    };
+    // The knobs of coded values show the table's texts (the shape and ratio codes as the chip's
+    // documentation writes them); a hexadecimal value shows as the lower-case digit a tracker shows.
+    for (const auto& entry : parameterControls())
+    {
+        auto* knob = dynamic_cast<juce::Slider*> (&entry.control);
+        if (knob == nullptr)
+            continue;
 
-    ratioKnob.textFromValueFunction = [] (double value) {
-        return paramText::lookup (paramText::ratios(), static_cast<int> (value));
-    };
-    ratioKnob.valueFromTextFunction = [] (const juce::String& text) {
-        return indexOrNumber (paramText::ratios(), text);
-    };
+        const auto& row = rowOf (entry.parameter);
+        if (row.text == ValueText::listed)
+        {
+            const auto texts = paramText::textsOf (entry.parameter);
+            knob->textFromValueFunction = [texts] (double value) {
+                return paramText::lookup (texts, static_cast<int> (value));
+            };
+            knob->valueFromTextFunction = [texts] (const juce::String& text) { return indexOrNumber (texts, text); };
+        }
+        else if (row.text == ValueText::hexDigit)
+        {
+            const auto minimum = row.minimum, maximum = row.maximum;
+            knob->textFromValueFunction = [minimum, maximum] (double value) {
+                return juce::String::toHexString (juce::jlimit (minimum, maximum, static_cast<int> (value)));
+            };
+            knob->valueFromTextFunction = [minimum, maximum] (const juce::String& text) {
+                // getHexValue32 skips characters that are not hex digits.
+                return static_cast<double> (juce::jlimit (minimum, maximum, text.getHexValue32()));
+            };
+        }
+        else
+        {
+            continue;
+        }
 
-    volumeKnob.textFromValueFunction = [] (double value) {
-        return juce::String::toHexString (juce::jlimit (0, 15, static_cast<int> (value)));
-    };
-    volumeKnob.valueFromTextFunction = [] (const juce::String& text) {
-        // getHexValue32 skips characters that are not hex digits.
-        return static_cast<double> (juce::jlimit (0, 15, text.getHexValue32()));
-    };
-
-    envShapeKnob.updateText();
-    ratioKnob.updateText();
-    volumeKnob.updateText();
+        knob->updateText();
+    }
 }
 
 void BrindleAudioProcessorEditor::bindValueBox()
 {
+    // Made here, on the message thread, before the listener is registered.
+    safeThis = this;
+
     auto& state = audioProcessor.getValueTreeState();
     state.addParameterListener (paramId::manualEnvVal, this);
 
@@ -302,31 +376,63 @@ void BrindleAudioProcessorEditor::bindValueBox()
     };
 }
 
+void BrindleAudioProcessorEditor::stackOverlays()
+{
+    // The about panel covers every control; only the resizer lies above it.
+    aboutButton.toFront (false);
+    aboutOverlay.toFront (false);
+    addAndMakeVisible (cornerResizer);
+}
+
 void BrindleAudioProcessorEditor::nameComponents()
 {
     // Component IDs name each control after its member, for finding it from outside (tests,
-    // accessibility inspectors).
+    // accessibility inspectors); the parameters' controls are named in parameterControls().
+    for (const auto& entry : parameterControls())
+        entry.control.setComponentID (entry.componentID);
+
     const std::pair<juce::Component*, const char*> names[] {
         { &contentComponent, "contentComponent" }, { &upperPanel, "upperPanel" }, { &lowerPanel, "lowerPanel" },
-        { &trackerGrid, "trackerGrid" }, { &sampleKnob, "sampleKnob" }, { &ornamentKnob, "ornamentKnob" },
-        { &sampleLabel, "sampleLabel" }, { &ornamentLabel, "ornamentLabel" }, { &engineLabel, "engineLabel" },
-        { &envelopeValueLabel, "envelopeValueLabel" }, { &perfectPitchButton, "perfectPitchButton" },
-        { &manualButton, "manualButton" }, { &envShapeKnob, "envShapeKnob" }, { &ratioKnob, "ratioKnob" },
+        { &trackerGrid, "trackerGrid" }, { &sampleLabel, "sampleLabel" }, { &ornamentLabel, "ornamentLabel" },
+        { &engineLabel, "engineLabel" }, { &envelopeValueLabel, "envelopeValueLabel" },
         { &envShapeLabel, "envShapeLabel" }, { &ratioLabel, "ratioLabel" }, { &valueLabel, "valueLabel" },
-        { &valueBox, "valueBox" }, { &commandLabel, "commandLabel" }, { &commandBox, "commandBox" },
-        { &bandLimitedButton, "bandLimitedButton" },
-        { &speedKnob, "speedKnob" }, { &stepsKnob, "stepsKnob" }, { &soundOnKnob, "soundOnKnob" },
-        { &soundOffKnob, "soundOffKnob" }, { &speedLabel, "speedLabel" }, { &stepsLabel, "stepsLabel" },
+        { &commandLabel, "commandLabel" }, { &speedLabel, "speedLabel" }, { &stepsLabel, "stepsLabel" },
         { &soundOnLabel, "soundOnLabel" }, { &soundOffLabel, "soundOffLabel" },
-        { &sampleStartKnob, "sampleStartKnob" }, { &ornamentStartKnob, "ornamentStartKnob" },
         { &sampleStartLabel, "sampleStartLabel" }, { &ornamentStartLabel, "ornamentStartLabel" },
-        { &noiseKnob, "noiseKnob" }, { &volumeKnob, "volumeKnob" }, { &noiseLabel, "noiseLabel" },
-        { &volumeLabel, "volumeLabel" }, { &cornerResizer, "cornerResizer" }, { &aboutButton, "aboutButton" },
-        { &aboutOverlay, "aboutOverlay" }, { &aboutOkButton, "aboutOkButton" }, { &linkButton, "linkButton" },
+        { &noiseLabel, "noiseLabel" }, { &volumeLabel, "volumeLabel" }, { &cornerResizer, "cornerResizer" },
+        { &aboutButton, "aboutButton" }, { &aboutOverlay, "aboutOverlay" }, { &aboutOkButton, "aboutOkButton" },
+        { &linkButton, "linkButton" },
     };
 
     for (const auto& [component, name] : names)
         component->setComponentID (name);
+}
+
+void BrindleAudioProcessorEditor::openAtRememberedSize()
+{
+    const auto width = juce::jmax (designWidth, audioProcessor.editorWidth);
+    setSize (width, juce::roundToInt (width / aspectRatio));
+}
+
+void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 45, 14);
+    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setUpCaption (label, caption);
+}
+
+void BrindleAudioProcessorEditor::setUpCaption (juce::Label& label, const juce::String& caption)
+{
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+}
+
+void BrindleAudioProcessorEditor::updatePitchCaption()
+{
+    // The switch names the pitch it plays, in the table's words.
+    perfectPitchButton.setButtonText (paramText::lookup (paramText::textsOf (Param::perfectTune),
+                                                         perfectPitchButton.getToggleState() ? 1 : 0));
 }
 
 void BrindleAudioProcessorEditor::updateEnvelopeControls()
@@ -349,8 +455,6 @@ void BrindleAudioProcessorEditor::updateEnvelopeControls()
 
 void BrindleAudioProcessorEditor::updateCommandControls()
 {
-    const auto id = commandBox.getSelectedId();
-
     for (auto* component : std::initializer_list<juce::Component*> {
              &speedKnob, &speedLabel, &stepsKnob, &stepsLabel, &soundOnKnob, &soundOnLabel, &soundOffKnob,
              &soundOffLabel, &sampleStartKnob, &sampleStartLabel, &ornamentStartKnob, &ornamentStartLabel })
@@ -361,14 +465,27 @@ void BrindleAudioProcessorEditor::updateCommandControls()
             component->setVisible (true);
     };
 
-    if (id >= 2 && id <= 6)
-        show ({ &speedKnob, &speedLabel, &stepsKnob, &stepsLabel });
-    else if (id == 7)
-        show ({ &soundOnKnob, &soundOnLabel, &soundOffKnob, &soundOffLabel });
-    else if (id == 8)
-        show ({ &sampleStartKnob, &sampleStartLabel });
-    else if (id == 9)
-        show ({ &ornamentStartKnob, &ornamentStartLabel });
+    switch (commandFrom (commandBox.getSelectedItemIndex()))
+    {
+        case Command::toneDown:
+        case Command::toneUp:
+        case Command::tonePortamento:
+        case Command::envelopeDown:
+        case Command::envelopeUp:
+            show ({ &speedKnob, &speedLabel, &stepsKnob, &stepsLabel });
+            break;
+        case Command::gate:
+            show ({ &soundOnKnob, &soundOnLabel, &soundOffKnob, &soundOffLabel });
+            break;
+        case Command::sampleStartStep:
+            show ({ &sampleStartKnob, &sampleStartLabel });
+            break;
+        case Command::ornamentStartStep:
+            show ({ &ornamentStartKnob, &ornamentStartLabel });
+            break;
+        case Command::none:
+            break;
+    }
 
     resized();
     repaint();

@@ -11,8 +11,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class BrindleAudioProcessor;
 
@@ -54,21 +56,42 @@ private:
     void timerCallback() override { pollPlayStep(); }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    void updateEnvelopeControls();
-    void updateCommandControls();
-    void layoutLowerPanel();
-
-    // Range and design value from the parameter's row of the table.
-    void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption, Param parameter);
-    void setUpCaption (juce::Label& label, const juce::String& caption);
-
-    // Binds a control to a parameter with the attachment type of `attachment`.
-    template <typename Attachment, typename Control>
-    void bind (std::unique_ptr<Attachment>& attachment, Control& control, const char* parameterID);
-
+    // The steps of construction, in the order the constructor takes them.
+    void setUpWindow();
+    void setUpAboutPanel();
+    void setUpUpperPanel();
+    void setUpLowerPanel();
+    void setUpEngineColumn();
+    void setUpEnvelopeColumns();
+    void setUpCommandColumns();
+    void setUpGlobalColumns();
+    void showDesignValues();
+    void bindParameters();
     void installValueTexts();
     void bindValueBox();
+    void stackOverlays();
     void nameComponents();
+    void openAtRememberedSize();
+
+    void updateEnvelopeControls();
+    void updateCommandControls();
+    void updatePitchCaption();
+    void layoutLowerPanel();
+
+    void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption);
+    void setUpCaption (juce::Label& label, const juce::String& caption);
+
+    // The control that shows a parameter of the table, and its component ID.
+    struct ParameterControl
+    {
+        Param parameter;
+        juce::Component& control;
+        const char* componentID;
+    };
+
+    // One entry per row of the parameter table, in its order: the parameters' design values,
+    // bindings, value texts and component IDs all follow it.
+    std::array<ParameterControl, numParameters> parameterControls();
 
     int lastPlayStep = -1;
     BrindleAudioProcessor& audioProcessor;
@@ -126,22 +149,9 @@ private:
     juce::Array<std::pair<juce::Slider*, juce::Label*>> visibleCommandControls;
 
     // Declared after the controls so that each binding goes before its control does.
-    std::unique_ptr<SliderAttachment> sampleAttachment;
-    std::unique_ptr<SliderAttachment> ornamentAttachment;
-    std::unique_ptr<SliderAttachment> envShapeAttachment;
-    std::unique_ptr<SliderAttachment> ratioAttachment;
-    std::unique_ptr<SliderAttachment> speedAttachment;
-    std::unique_ptr<SliderAttachment> stepsAttachment;
-    std::unique_ptr<SliderAttachment> soundOnAttachment;
-    std::unique_ptr<SliderAttachment> soundOffAttachment;
-    std::unique_ptr<SliderAttachment> sampleStartAttachment;
-    std::unique_ptr<SliderAttachment> ornamentStartAttachment;
-    std::unique_ptr<SliderAttachment> noiseAttachment;
-    std::unique_ptr<SliderAttachment> volumeAttachment;
-    std::unique_ptr<ButtonAttachment> perfectPitchAttachment;
-    std::unique_ptr<ButtonAttachment> manualAttachment;
-    std::unique_ptr<ButtonAttachment> bandLimitedAttachment;
-    std::unique_ptr<ComboBoxAttachment> commandAttachment;
+    std::vector<std::unique_ptr<SliderAttachment>> knobAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> switchAttachments;
+    std::vector<std::unique_ptr<ComboBoxAttachment>> listAttachments;
 
     juce::ResizableCornerComponent cornerResizer;
     juce::TextButton aboutButton { "About Brindle" };

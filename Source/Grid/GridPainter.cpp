@@ -257,40 +257,60 @@ void GridPainter::paintSampleColumn (int column, int sample)
     const auto step = bank::clampIndex (state.page, GridGeometry::numPages) * GridGeometry::numColumns + column;
     const auto n = at (step);
     const auto x = geo.columnLeft (column);
-    const auto c = geo.columnWidth();
-    const auto bottom = geo.barBottom();
 
     g.setColour (gridColours::columnLine);
     g.drawLine (x, GridGeometry::headerHeight, x, geo.height(), 1.0f);
 
-    // Operation row: volume slide (0, -, +), tone accumulation, noise/envelope accumulation.
+    paintOperations (x, bank.opsData[s][n]);
+    paintOffset (x, bank.valData[s][n].get());
+    paintBars (x, bank.envData[s][n].get(), bank.noiseData[s][n].get(), step == playStep);
+
+    if (bank.sampleLoopStart[s] <= step && step <= bank.sampleLoopEnd[s])
+    {
+        g.setColour (gridColours::loopMarker);
+        g.fillRect (x, geo.barBottom() + 2.0f, geo.columnWidth(), 2.0f);
+    }
+
+    paintMaskDots (x, sample, step);
+    paintStepNumber (x, step);
+}
+
+void GridPainter::paintOperations (float x, const std::array<SharedValue, bank::numOperations>& ops)
+{
+    // Volume slide (0, -, +), tone accumulation, noise/envelope accumulation.
+    const auto c = geo.columnWidth();
     g.setFont (gridFonts::operationRow());
-    const auto& ops = bank.opsData[s][n];
     const auto drawOperation = [&] (int index, const char* text, juce::Colour colour)
     {
         g.setColour (colour);
         g.drawText (text, whole (x + static_cast<float> (index) * c / 3.0f, GridGeometry::operationRowTop, c / 3.0f, 20.0f).toFloat(),
                     juce::Justification::centred, true);
     };
+
     switch (gridEdit::volumeOperationShown (ops[bank::opsVol]))
     {
         case 1:  drawOperation (0, "-", gridColours::negativeValue); break;
         case 2:  drawOperation (0, "+", gridColours::positiveValue); break;
         default: drawOperation (0, "0", gridColours::zeroValue); break;
     }
+
     for (const auto operation : { bank::opsTone, bank::opsEnv })
     {
         const bool on = ops[operation] != 0;
         drawOperation (operation, on ? "+" : "0", on ? gridColours::positiveValue : gridColours::zeroValue);
     }
+}
 
-    const auto offset = bank.valData[s][n].get();
+void GridPainter::paintOffset (float x, int offset)
+{
     g.setColour (signColour (offset, gridColours::positiveValue));
-    g.drawText (juce::String (offset), whole (x, GridGeometry::offsetRowTop, c, 20.0f).toFloat(),
+    g.drawText (juce::String (offset), whole (x, GridGeometry::offsetRowTop, geo.columnWidth(), 20.0f).toFloat(),
                 juce::Justification::centred, true);
+}
 
-    const auto volume = bank.envData[s][n].get();
-    const auto noise = bank.noiseData[s][n].get();
+void GridPainter::paintBars (float x, int volume, int noise, bool playing)
+{
+    // The lane that Alt edits is drawn in front.
     if (state.altHeld)
     {
         paintBarLane (x, volume, Lane::volume, false);
@@ -302,35 +322,36 @@ void GridPainter::paintSampleColumn (int column, int sample)
         paintBarLane (x, volume, Lane::volume, true);
     }
 
-    if (step == playStep)
+    if (playing)
     {
         g.setColour (gridColours::playPosition);
-        g.fillRect (x, GridGeometry::barTop, c - 1.0f, geo.barHeight());
+        g.fillRect (x, GridGeometry::barTop, geo.columnWidth() - 1.0f, geo.barHeight());
     }
+}
 
-    if (bank.sampleLoopStart[s] <= step && step <= bank.sampleLoopEnd[s])
-    {
-        g.setColour (gridColours::loopMarker);
-        g.fillRect (x, bottom + 2.0f, c, 2.0f);
-    }
-
+void GridPainter::paintMaskDots (float x, int sample, int step)
+{
     const std::array<const bank::StepTable<bank::numSamples>*, 3> masks { &bank.maskTData, &bank.maskNData, &bank.maskEData };
     for (int row = 0; row < GridGeometry::numMaskRows; ++row)
     {
-        const auto centre = juce::Point<float> (x + c / 2.0f, geo.maskRowCentre (row));
+        const auto centre = juce::Point<float> (x + geo.columnWidth() / 2.0f, geo.maskRowCentre (row));
         g.setColour (gridColours::maskOutline);
         g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (centre), 1.5f);
 
-        if ((*masks[at (row)])[s][n] >= 1)
+        if ((*masks[at (row)])[at (sample)][at (step)] >= 1)
         {
             g.setColour (gridColours::maskDot);
             g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre));
         }
     }
+}
 
+void GridPainter::paintStepNumber (float x, int step)
+{
     g.setFont (gridFonts::stepNumber());
     g.setColour (gridColours::rowLabel);
-    g.drawText (twoDigits (step), whole (x, bottom + GridGeometry::stepNumberOffset, c, GridGeometry::stepNumberHeight).toFloat(),
+    g.drawText (twoDigits (step), whole (x, geo.barBottom() + GridGeometry::stepNumberOffset, geo.columnWidth(),
+                                         GridGeometry::stepNumberHeight).toFloat(),
                 juce::Justification::centred, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/BankTables.h"
 #include "GridGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -49,6 +50,11 @@ private:
     void paintViewStrip();
     void paintSampleView();
     void paintSampleColumn (int column, int sample);
+    void paintOperations (float x, const std::array<SharedValue, bank::numOperations>& ops);
+    void paintOffset (float x, int offset);
+    void paintBars (float x, int volume, int noise, bool playing);
+    void paintMaskDots (float x, int sample, int step);
+    void paintStepNumber (float x, int step);
     enum class Lane { volume, noise };
     void paintBarLane (float x, int value, Lane lane, bool front);
     void paintOrnamentView();

@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+constexpr const auto& sampleParameter = rowOf (Param::sample);
+static_assert (sampleParameter.maximum - sampleParameter.minimum + 1 == bank::numSamples,
+               "every sample number selects a slot of the bank");
+} // namespace
+
 BrindleAudioProcessor::BrindleAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -113,7 +120,9 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const auto& values = parameterSnapshot.values();
         if (parametersChanged || i == 0)
         {
-            sampleIndex = juce::jlimit (1, 16, truncateToInt (values[Param::sample])) - 1;
+            // Sample numbers count from 1; the bank's slots from 0.
+            sampleIndex = juce::jlimit (sampleParameter.minimum, sampleParameter.maximum,
+                                        truncateToInt (values[Param::sample])) - sampleParameter.minimum;
             ornamentIndex = truncateToInt (values[Param::ornament]);
         }
 

@@ -8,24 +8,6 @@ juce::StringArray textsOf (Param parameter)
     return { row.texts, row.numTexts };
 }
 
-const juce::StringArray& envelopeShapes()
-{
-    static const auto texts = textsOf (Param::envShape);
-    return texts;
-}
-
-const juce::StringArray& ratios()
-{
-    static const auto texts = textsOf (Param::ratioIdx);
-    return texts;
-}
-
-const juce::StringArray& commands()
-{
-    static const auto texts = textsOf (Param::cmdType);
-    return texts;
-}
-
 juce::String lookup (const juce::StringArray& texts, int index)
 {
     return texts[juce::jlimit (0, texts.size() - 1, index)];

@@ -10,10 +10,6 @@ namespace paramText
 // The listed texts of a parameter of the table ("8", "A", ... for the envelope shape).
 juce::StringArray textsOf (Param parameter);
 
-const juce::StringArray& envelopeShapes();   // "8", "A", "C", "E", "F"
-const juce::StringArray& ratios();           // "1:1" .. "3:2"
-const juce::StringArray& commands();         // "No command" .. "Ornament start step"
-
 // The text at `index`, the index clamped into the list first.
 juce::String lookup (const juce::StringArray& texts, int index);
 

@@ -5,11 +5,13 @@
 
 #include "Processor/Parameters.h"
 #include "Support/EditorTestSupport.h"
+#include "Support/HostContract.h"
 #include "Widgets/ValueDragBox.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 using editorTest::OpenEditor;
 using editorTest::pumpMessages;
@@ -24,39 +26,43 @@ enum class Control
     valueBox
 };
 
-// One parameter, the control that shows it, and three values to recall: one away from the
-// default and both ends of the range, each with the text the control must show for it.
+// One parameter, the control that shows it, and the texts the control must show for three
+// values of the host contract: its recall value (away from the default) and both ends of its range.
 struct Row
 {
     const char* parameter;
     const char* control;
     Control kind;
+    const char* nonDefaultText;
+    const char* minimumText;
+    const char* maximumText;
+
     struct Value
     {
         float plain;
         const char* text;
-    } nonDefault, minimum, maximum;
+    };
 };
 
 // clang-format off
 const std::vector<Row> rows {
-    { paramId::sample,       "sampleKnob",         Control::knob,     { 7, "7" },           { 1, "1" },           { 16, "16" } },
-    { paramId::ornament,     "ornamentKnob",       Control::knob,     { 3, "3" },           { 0, "0" },           { 16, "16" } },
-    { paramId::perfectTune,  "perfectPitchButton", Control::toggle,   { 0, "Native Pitch" },{ 0, "Native Pitch" },{ 1, "Perfect Pitch" } },
-    { paramId::envShape,     "envShapeKnob",       Control::knob,     { 2, "C" },           { 0, "8" },           { 4, "F" } },
-    { paramId::envMode,      "manualButton",       Control::toggle,   { 1, "Manual" },      { 0, "Manual" },      { 1, "Manual" } },
-    { paramId::manualEnvVal, "valueBox",           Control::valueBox, { 1234, "" },         { 0, "" },            { 65535, "" } },
-    { paramId::ratioIdx,     "ratioKnob",          Control::knob,     { 5, "5:2" },         { 0, "1:1" },         { 7, "3:2" } },
-    { paramId::cmdType,      "commandBox",         Control::combo,    { 6, "Gate" },        { 0, "No command" },  { 8, "Ornament start step" } },
-    { paramId::cmdSpeed,     "speedKnob",          Control::knob,     { 9, "9" },           { 0, "0" },           { 15, "15" } },
-    { paramId::cmdSteps,     "stepsKnob",          Control::knob,     { 77, "77" },         { 0, "0" },           { 255, "255" } },
-    { paramId::gateOn,       "soundOnKnob",        Control::knob,     { 3, "3" },           { 0, "0" },           { 15, "15" } },
-    { paramId::gateOff,      "soundOffKnob",       Control::knob,     { 4, "4" },           { 0, "0" },           { 15, "15" } },
-    { paramId::smpStartStep, "sampleStartKnob",    Control::knob,     { 10, "10" },         { 0, "0" },           { 63, "63" } },
-    { paramId::ornStartStep, "ornamentStartKnob",  Control::knob,     { 20, "20" },         { 0, "0" },           { 63, "63" } },
-    { paramId::patternNoise, "noiseKnob",          Control::knob,     { 13, "13" },         { 0, "0" },           { 31, "31" } },
-    { paramId::noteVol,      "volumeKnob",         Control::knob,     { 6, "6" },           { 0, "0" },           { 15, "f" } },
-    { paramId::bandLimited,  "bandLimitedButton",  Control::toggle,   { 1, "Band-Limited" },{ 0, "Band-Limited" },{ 1, "Band-Limited" } },
+    { paramId::sample,       "sampleKnob",         Control::knob,     "7",            "1",            "16" },
+    { paramId::ornament,     "ornamentKnob",       Control::knob,     "3",            "0",            "16" },
+    { paramId::perfectTune,  "perfectPitchButton", Control::toggle,   "Native Pitch", "Native Pitch", "Perfect Pitch" },
+    { paramId::envShape,     "envShapeKnob",       Control::knob,     "C",            "8",            "F" },
+    { paramId::envMode,      "manualButton",       Control::toggle,   "Manual",       "Manual",       "Manual" },
+    { paramId::manualEnvVal, "valueBox",           Control::valueBox, "",             "",             "" },
+    { paramId::ratioIdx,     "ratioKnob",          Control::knob,     "5:2",          "1:1",          "3:2" },
+    { paramId::cmdType,      "commandBox",         Control::combo,    "Gate",         "No command",   "Ornament start step" },
+    { paramId::cmdSpeed,     "speedKnob",          Control::knob,     "9",            "0",            "15" },
+    { paramId::cmdSteps,     "stepsKnob",          Control::knob,     "77",           "0",            "255" },
+    { paramId::gateOn,       "soundOnKnob",        Control::knob,     "3",            "0",            "15" },
+    { paramId::gateOff,      "soundOffKnob",       Control::knob,     "4",            "0",            "15" },
+    { paramId::smpStartStep, "sampleStartKnob",    Control::knob,     "10",           "0",            "63" },
+    { paramId::ornStartStep, "ornamentStartKnob",  Control::knob,     "20",           "0",            "63" },
+    { paramId::patternNoise, "noiseKnob",          Control::knob,     "13",           "0",            "31" },
+    { paramId::noteVol,      "volumeKnob",         Control::knob,     "6",            "0",            "f" },
+    { paramId::bandLimited,  "bandLimitedButton",  Control::toggle,   "Band-Limited", "Band-Limited", "Band-Limited" },
 };
 // clang-format on
 
@@ -67,15 +73,23 @@ enum class Column
     maximum
 };
 
+const hostContract::Parameter& contractOf (const Row& row)
+{
+    if (const auto* parameter = hostContract::find (row.parameter))
+        return *parameter;
+    throw std::runtime_error (juce::String ("no parameter " + juce::String (row.parameter) + " in the host contract").toStdString());
+}
+
 Row::Value valueIn (const Row& row, Column column)
 {
+    const auto& parameter = contractOf (row);
     switch (column)
     {
-        case Column::nonDefault: return row.nonDefault;
-        case Column::minimum:    return row.minimum;
-        case Column::maximum:    return row.maximum;
+        case Column::nonDefault: return { static_cast<float> (parameter.recallValue), row.nonDefaultText };
+        case Column::minimum:    return { static_cast<float> (parameter.minimum), row.minimumText };
+        case Column::maximum:    return { static_cast<float> (parameter.maximum), row.maximumText };
     }
-    return row.nonDefault;
+    return { static_cast<float> (parameter.recallValue), row.nonDefaultText };
 }
 
 const char* columnName (Column column)
@@ -207,6 +221,19 @@ juce::String mismatch (OpenEditor& open, const Row& row, const Row::Value& value
     return "unknown control";
 }
 } // namespace
+
+// Each parameter hosts list has its control in the window, and only one.
+TEST (EditorRecall, EveryParameterOfTheContractHasOneControl)
+{
+    for (const auto& parameter : hostContract::parameters())
+    {
+        const auto controls = std::count_if (rows.begin(), rows.end(), [&parameter] (const Row& row) {
+            return juce::String (row.parameter) == parameter.id;
+        });
+        EXPECT_EQ (controls, 1) << parameter.id;
+    }
+    EXPECT_EQ (rows.size(), hostContract::parameters().size());
+}
 
 TEST (EditorRecall, OpeningResizingAndClosingTheWindowChangesNothing)
 {

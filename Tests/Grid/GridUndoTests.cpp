@@ -247,6 +247,41 @@ TEST_F (GridUndo, TheHostHearsOfAnEditWhenItEndsAndNotOfAnActionThatChangedNothi
     }
 }
 
+TEST_F (GridUndo, AnUndoInTheMiddleOfAGestureEndsItSoThatNothingGoesUnrecorded)
+{
+    const struct
+    {
+        const char* gesture;
+        juce::Point<float> start, middle, end;
+        juce::ModifierKeys mods;
+    } gestures[] {
+        { "volume stroke", barPoint (2, 5.0f), barPoint (4, 30.0f), barPoint (7, 50.0f), none },
+        { "envelope enables", maskDot (1, 2), maskDot (3, 2), maskDot (8, 2), none },
+        { "tone offset drag", offsetCell (6), offsetCell (6).translated (0.0f, -30.0f), offsetCell (6).translated (0.0f, -90.0f), none },
+    };
+
+    for (const auto& g : gestures)
+    {
+        SCOPED_TRACE (g.gesture);
+        const auto before = BankSnapshot::of (bank);
+        press (g.start, g.mods);
+        dragTo (g.middle, g.mods);
+        const auto halfway = BankSnapshot::of (bank);
+        ASSERT_NE (halfway, before);
+
+        EXPECT_TRUE (grid.keyPressed (ctrlZ));
+        EXPECT_EQ (BankSnapshot::of (bank), before);
+
+        // The pointer goes on moving with the button held: the undone gesture writes nothing more.
+        dragTo (g.end, g.mods);
+        release (g.end);
+        EXPECT_EQ (BankSnapshot::of (bank), before) << before.firstDifference (BankSnapshot::of (bank));
+
+        EXPECT_TRUE (grid.keyPressed (ctrlY));
+        EXPECT_EQ (BankSnapshot::of (bank), halfway) << "the redo brings back what the gesture did before the undo";
+    }
+}
+
 TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
 {
     datatest::TemporaryFolder folder;

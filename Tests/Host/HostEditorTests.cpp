@@ -2,7 +2,7 @@
 // the recalled project exactly as it was.
 
 #include "Host/HostedBrindle.h"
-#include "PlainParameters.h"
+#include "Support/HostContract.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,6 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Every parameter away from its default (the three the window used to reset among them).
-const std::vector<std::pair<const char*, double>> recalledValues {
-    { "sample", 7 },       { "ornament", 3 },   { "perfectTune", 0 },   { "envShape", 2 },
-    { "envMode", 1 },      { "manualEnvVal", 1234 }, { "ratioIdx", 5 }, { "cmdType", 6 },
-    { "cmdSpeed", 9 },     { "cmdSteps", 77 },  { "gateOn", 3 },        { "gateOff", 4 },
-    { "smpStartStep", 10 }, { "ornStartStep", 20 }, { "patternNoise", 13 }, { "noteVol", 6 },
-};
-
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock state;
@@ -39,12 +31,16 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 juce::String plainValuesOf (juce::AudioProcessor& processor)
 {
     juce::StringArray values;
-    for (const auto& [id, value] : recalledValues)
+    for (const auto& expected : hostContract::parameters())
     {
-        auto* parameter = hostedBrindle::parameter (processor, id);
-        const auto range = plainParameters::find (id);
-        const auto plain = range->minimum + static_cast<double> (parameter->getValue()) * (range->maximum - range->minimum);
-        values.add (juce::String (id) + "=" + juce::String (juce::roundToInt (plain)));
+        auto* parameter = hostedBrindle::parameter (processor, expected.id);
+        if (parameter == nullptr)
+        {
+            values.add (juce::String (expected.id) + " missing");
+            continue;
+        }
+        const auto plain = expected.minimum + static_cast<double> (parameter->getValue()) * (expected.maximum - expected.minimum);
+        values.add (juce::String (expected.id) + "=" + juce::String (juce::roundToInt (plain)));
     }
     return values.joinIntoString (" ");
 }
@@ -58,11 +54,12 @@ TEST (HostedEditor, OpeningResizingAndClosingKeepsTheRecalledProject)
     juce::String error;
     auto original = hostedBrindle::load (48000.0, 512, error);
     ASSERT_NE (original, nullptr) << error.toStdString();
+    // Every parameter away from its default (the three the window used to reset among them).
     juce::StringArray wanted;
-    for (const auto& [id, value] : recalledValues)
+    for (const auto& parameter : hostContract::parameters())
     {
-        hostedBrindle::setPlain (*original, id, value);
-        wanted.add (juce::String (id) + "=" + juce::String (static_cast<int> (value)));
+        hostedBrindle::setPlain (*original, parameter.id, parameter.recallValue);
+        wanted.add (juce::String (parameter.id) + "=" + juce::String (parameter.recallValue));
     }
     const auto project = stateOf (*original);
 

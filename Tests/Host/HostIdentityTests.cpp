@@ -1,6 +1,7 @@
 #include "Host/HostedBrindle.h"
 #include "Host/Vst3FactoryInfo.h"
 #include "PlainParameters.h"
+#include "Support/HostContract.h"
 
 #include <gtest/gtest.h>
 
@@ -81,45 +82,11 @@ TEST_F (HostIdentity, InstanceAcceptsMidiWithStereoInputAndOutputBuses)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    int defaultValue;
-    std::vector<const char*> texts; // one per plain value from the minimum; empty: the decimal number
-};
-
-const std::vector<ExpectedParameter>& expectedParameters()
-{
-    static const std::vector<ExpectedParameter> table {
-        { "sample", "Active Sample", 1, {} },
-        { "ornament", "Active Ornament", 0, {} },
-        { "perfectTune", "Native/Perfect Pitch", 1, { "Native Pitch", "Perfect Pitch" } },
-        { "envShape", "Envelope/Tone", 4, { "8", "A", "C", "E", "F" } },
-        { "envMode", "Manual Envelope Toggle", 0, { "Off", "On" } },
-        { "manualEnvVal", "Manual Envelope Value", 0, {} },
-        { "ratioIdx", "Ratio", 0, { "1:1", "3:4", "1:2", "1:4", "3:1", "5:2", "2:1", "3:2" } },
-        { "cmdType", "Command", 0,
-          { "No command", "Tone down", "Tone up", "Tone portamento", "Envelope down", "Envelope up", "Gate",
-            "Sample start step", "Ornament start step" } },
-        { "cmdSpeed", "Command Speed", 0, {} },
-        { "cmdSteps", "Command Steps", 0, {} },
-        { "gateOn", "Gate Sound On", 0, {} },
-        { "gateOff", "Gate Sound Off", 0, {} },
-        { "smpStartStep", "Sample Start Step", 0, {} },
-        { "ornStartStep", "Ornament Start Step", 0, {} },
-        { "patternNoise", "Global Noise", 0, {} },
-        { "noteVol", "Global Volume", 15,
-          { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F" } },
-        { "bandLimited", "Band-Limited Output", 0, { "Off", "On" } },
-    };
-    return table;
-}
-
-TEST_F (HostIdentity, SeventeenParametersInOrderThenTheBypass)
+// Every parameter of the host contract, in its order, as a host reads it from the bundle.
+TEST_F (HostIdentity, TheContractsParametersInOrderThenTheBypass)
 {
     const auto& parameters = instance->getParameters();
-    const auto& expected = expectedParameters();
+    const auto& expected = hostContract::parameters();
     ASSERT_EQ (parameters.size(), static_cast<int> (expected.size()) + 1);
 
     for (size_t i = 0; i < expected.size(); ++i)
@@ -127,26 +94,23 @@ TEST_F (HostIdentity, SeventeenParametersInOrderThenTheBypass)
         const auto& e = expected[i];
         SCOPED_TRACE (e.id);
         auto* p = parameters[static_cast<int> (i)];
-        const auto range = plainParameters::find (e.id);
-        ASSERT_TRUE (range.has_value());
+        ASSERT_TRUE (plainParameters::find (e.id).has_value()) << "the renderer's --set does not know it";
 
         EXPECT_EQ (plainParameters::findOn (*instance, e.id), p) << "position " << i;
         EXPECT_EQ (p->getName (100), e.name);
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_TRUE (p->isDiscrete()) << "hosts would draw it as a continuous knob";
-        EXPECT_EQ (p->getNumSteps() - 1, range->maximum - range->minimum) << "the VST3 step count";
-        EXPECT_NEAR (p->getDefaultValue(), plainParameters::toNormalised (*range, e.defaultValue), 1.0e-6);
+        EXPECT_EQ (p->getNumSteps() - 1, e.maximum - e.minimum) << "the VST3 step count";
+        EXPECT_NEAR (p->getDefaultValue(), hostContract::toNormalised (e, e.defaultValue), 1.0e-6);
 
-        for (int value = range->minimum; value <= range->maximum; value = value < range->minimum + 40 ? value + 1 : value * 3)
+        for (int value = e.minimum; value <= e.maximum; value = value < e.minimum + 40 ? value + 1 : value * 3)
         {
-            const auto shown = p->getText (plainParameters::toNormalised (*range, value), 100);
-            const auto wanted = e.texts.empty() ? juce::String (value)
-                                                : juce::String (e.texts.at (static_cast<size_t> (value - range->minimum)));
-            EXPECT_EQ (shown, wanted) << "value " << value;
+            const auto shown = p->getText (hostContract::toNormalised (e, value), 100);
+            EXPECT_EQ (shown, hostContract::textOf (e, value)) << "value " << value;
         }
 
         const auto top = p->getText (1.0f, 100);
-        EXPECT_EQ (top, e.texts.empty() ? juce::String (range->maximum) : juce::String (e.texts.back()));
+        EXPECT_EQ (top, hostContract::textOf (e, e.maximum));
     }
 
     auto* bypass = parameters.getLast();

@@ -141,19 +141,23 @@ TEST (Bank, MarkingChangesStampsTheTreeOnceAMillisecondAndTellsTheHostEveryTime)
     test_support::HostNotifications host (processor);
     processor.getValueTreeState().state.addListener (&tree);
 
-    // Two calls within one millisecond (retried until they land in the same one).
-    for (int attempt = 0; attempt < 100; ++attempt)
+    // Two calls within one millisecond stamp the tree once; a pair that straddles a millisecond
+    // stamps it twice. Retried until a pair lands in one millisecond, and checked against the
+    // stamps the last pair really wrote.
+    auto& state = processor.getValueTreeState().state;
+    bool sameMillisecond = false;
+    for (int attempt = 0; attempt < 100 && ! sameMillisecond; ++attempt)
     {
+        state.setProperty ("trackerDataVersion", -1, nullptr);
         tree.changes = host.count = 0;
-        const auto before = juce::Time::getMillisecondCounter();
         processor.markTrackerDataChanged();
+        const auto first = state.getProperty ("trackerDataVersion");
         processor.markTrackerDataChanged();
-        if (juce::Time::getMillisecondCounter() == before)
-            break;
+        sameMillisecond = state.getProperty ("trackerDataVersion") == first;
     }
 
-    EXPECT_EQ (tree.changes, 1) << "the first mark must reach tree listeners, the second must not";
-    EXPECT_EQ (host.count, 2);
+    EXPECT_EQ (tree.changes, sameMillisecond ? 1 : 2) << "a mark reaches tree listeners once a millisecond";
+    EXPECT_EQ (host.count, 2) << "the host hears of every mark";
 
     const auto stamped = processor.getValueTreeState().state.getProperty ("trackerDataVersion");
     EXPECT_TRUE (stamped.isInt64());

@@ -1,4 +1,5 @@
 #include "Support/EngineFixtures.h"
+#include "Support/HostContract.h"
 
 #include <gtest/gtest.h>
 
@@ -40,45 +41,28 @@ TEST (Processor, ParametersInTableOrderWithTheirTexts)
 {
     BrindleAudioProcessor processor;
     const auto& parameters = static_cast<juce::AudioProcessor&> (processor).getParameters();
+    const auto& contract = hostContract::parameters();
 
-    struct Expected { const char* id; const char* name; float defaultPlain; };
-    const Expected table[] = {
-        { "sample", "Active Sample", 1 }, { "ornament", "Active Ornament", 0 },
-        { "perfectTune", "Native/Perfect Pitch", 1 }, { "envShape", "Envelope/Tone", 4 },
-        { "envMode", "Manual Envelope Toggle", 0 }, { "manualEnvVal", "Manual Envelope Value", 0 },
-        { "ratioIdx", "Ratio", 0 }, { "cmdType", "Command", 0 }, { "cmdSpeed", "Command Speed", 0 },
-        { "cmdSteps", "Command Steps", 0 }, { "gateOn", "Gate Sound On", 0 }, { "gateOff", "Gate Sound Off", 0 },
-        { "smpStartStep", "Sample Start Step", 0 }, { "ornStartStep", "Ornament Start Step", 0 },
-        { "patternNoise", "Global Noise", 0 }, { "noteVol", "Global Volume", 15 },
-        { "bandLimited", "Band-Limited Output", 0 },
-    };
-
-    ASSERT_EQ (parameters.size(), 17);
-    for (int i = 0; i < 17; ++i)
+    ASSERT_EQ (parameters.size(), static_cast<int> (contract.size()));
+    for (std::size_t i = 0; i < contract.size(); ++i)
     {
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        const auto& expected = contract[i];
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getParameterID(), table[i].id) << i;
-        EXPECT_EQ (p->getName (100), table[i].name) << i;
-        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), table[i].defaultPlain) << table[i].id;
+        EXPECT_EQ (p->getParameterID(), expected.id) << i;
+        EXPECT_EQ (p->getName (100), expected.name) << i;
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), static_cast<float> (expected.defaultValue)) << expected.id;
+        EXPECT_EQ (p->getNormalisableRange().start, static_cast<float> (expected.minimum)) << expected.id;
+        EXPECT_EQ (p->getNormalisableRange().end, static_cast<float> (expected.maximum)) << expected.id;
+
+        juce::StringArray shown, wanted;
+        for (int v = expected.minimum; v <= expected.maximum; ++v)
+        {
+            shown.add (p->getText (p->convertTo0to1 (static_cast<float> (v)), 100));
+            wanted.add (hostContract::textOf (expected, v));
+        }
+        EXPECT_EQ (shown.joinIntoString ("|"), wanted.joinIntoString ("|")) << expected.id;
     }
-
-    auto textsOf = [&] (const char* id, int count) {
-        auto* p = processor.getValueTreeState().getParameter (id);
-        juce::StringArray texts;
-        for (int v = 0; v < count; ++v)
-            texts.add (p->getText (p->convertTo0to1 (static_cast<float> (v)), 100));
-        return texts.joinIntoString ("|");
-    };
-
-    EXPECT_EQ (textsOf ("perfectTune", 2), "Native Pitch|Perfect Pitch");
-    EXPECT_EQ (textsOf ("envShape", 5), "8|A|C|E|F");
-    EXPECT_EQ (textsOf ("ratioIdx", 8), "1:1|3:4|1:2|1:4|3:1|5:2|2:1|3:2");
-    EXPECT_EQ (textsOf ("cmdType", 9), "No command|Tone down|Tone up|Tone portamento|Envelope down|Envelope up|"
-                                       "Gate|Sample start step|Ornament start step");
-    EXPECT_EQ (textsOf ("noteVol", 16), "0|1|2|3|4|5|6|7|8|9|A|B|C|D|E|F");
-    EXPECT_EQ (textsOf ("cmdSteps", 3), "0|1|2");
-    EXPECT_EQ (textsOf ("bandLimited", 2), "Off|On");
 
     auto* shape = processor.getValueTreeState().getParameter ("envShape");
     EXPECT_FLOAT_EQ (shape->convertFrom0to1 (shape->getValueForText ("e")), 3.0f);
@@ -100,7 +84,9 @@ TEST (Processor, ParametersAreSteppedOverTheirWholeRangeExceptIntegersUnderLv2)
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
             ASSERT_NE (ranged, nullptr);
             const auto id = ranged->getParameterID();
-            const auto isSwitch = id == "perfectTune" || id == "envMode" || id == "bandLimited";
+            const auto* expected = hostContract::find (id);
+            ASSERT_NE (expected, nullptr) << id;
+            const auto isSwitch = expected->kind == hostContract::Kind::toggle;
             const auto& range = ranged->getNormalisableRange();
 
             EXPECT_EQ (ranged->isDiscrete(), isSwitch || wrapper != juce::AudioProcessor::wrapperType_LV2) << id;

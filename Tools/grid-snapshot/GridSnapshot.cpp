@@ -1,11 +1,12 @@
 // Renders the tracker grid to a PNG file with JUCE's software renderer; needs no display.
 //
 //   grid-snapshot OUT.png [--demo] [--ornament-view] [--page P] [--sample S] [--ornament O]
-//                 [--play STEP] [--file-set] [--confirm 1|2] [--size WxH]
+//                 [--play STEP] [--file-set] [--confirm 1|2] [--refused FILE] [--size WxH]
 //
 // --demo fills sample 1 and ornament 1 with a small pattern, so that every kind of cell shows.
 // --confirm presses Reset (1) or Reset All (2) so that the question is on show; the view
-// decides whether it asks about the sample or the ornament.
+// decides whether it asks about the sample or the ornament. --refused loads FILE as a sample, as
+// the Load button does, so that a refusal's notice is on show.
 
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -114,6 +115,12 @@ int main (int argc, char** argv)
 
     if (const auto question = intOption (args, "--confirm", 0); question == 1 || question == 2)
         pressAt (grid, grid.getButtonArea (question == 1 ? 3 : 4).getCentre());
+
+    if (const auto refused = args.indexOf ("--refused"); refused >= 0 && refused + 1 < args.size())
+    {
+        processor.getFileCommands().loadSampleFrom (juce::File::getCurrentWorkingDirectory().getChildFile (args[refused + 1]));
+        grid.pollChanges();
+    }
 
     const auto image = grid.createComponentSnapshot (grid.getLocalBounds());
     juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
