@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,6 +228,75 @@ TEST_F (RendererOutput, ASuccessfulRenderReplacesTheFileAndKeepsItsPermissions)
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (leftovers ({ "song.mid", "bank.brall", "out.wav", "link.wav" }), juce::StringArray());
     }
+}
+
+// A new output gets the permissions any new file gets under the umask; a replaced one keeps the
+// permissions it had, whatever the umask.
+TEST_F (RendererOutput, ANewOutputGetsTheUmasksModeAndAReplacedOneKeepsItsOwn)
+{
+    struct Case
+    {
+        const char* umask;
+        mode_t newMode;
+    };
+    for (const auto& c : { Case { "022", 0644 }, Case { "027", 0640 }, Case { "077", 0600 }, Case { "002", 0664 } })
+    {
+        SCOPED_TRACE (c.umask);
+        const auto fresh = scratch.file ("new.wav");
+        const auto replaced = scratch.file ("replaced.wav");
+        const auto reference = scratch.file ("reference");
+        fresh.deleteFile();
+        reference.deleteFile();
+        replaced.replaceWithText ("the previous render");
+        ASSERT_EQ (::chmod (replaced.getFullPathName().toRawUTF8(), 0604), 0);
+
+        // The shell creates a file of its own under the same umask, to compare with.
+        const auto script = juce::String ("umask ") + c.umask + " && : > \"$1\" && \"$0\" --seconds 0.01 --out \"$2\""
+                          + " && exec \"$0\" --seconds 0.01 --out \"$3\"";
+        const auto result = hostTools::run (juce::File ("/bin/sh"), { "-c", script, hostTools::renderer().getFullPathName(),
+                                                                      reference.getFullPathName(), fresh.getFullPathName(),
+                                                                      replaced.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto modeOf = [] (const juce::File& file)
+        {
+            struct stat info {};
+            return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : mode_t { 07777 };
+        };
+        EXPECT_EQ (modeOf (fresh), c.newMode);
+        EXPECT_EQ (modeOf (fresh), modeOf (reference));
+        EXPECT_EQ (modeOf (replaced), mode_t { 0604 });
+        EXPECT_GT (hostTools::readWav (replaced).audio.getNumSamples(), 0);
+    }
+}
+
+// The umask belongs to the whole process, the hosted plug-in's threads included: the output file
+// must find a new file's permissions without ever setting it. This binary's umask counts the calls.
+std::atomic<int> umaskCalls { 0 };
+} // namespace
+
+extern "C" mode_t umask (mode_t mask) noexcept
+{
+    ++umaskCalls;
+    static const auto real = reinterpret_cast<mode_t (*) (mode_t)> (::dlsym (RTLD_NEXT, "umask"));
+    return real (mask);
+}
+
+namespace
+{
+TEST_F (RendererOutput, OpeningTheOutputNeverSetsTheUmask)
+{
+    scratch.file ("replaced.wav").replaceWithText ("the previous render");
+    umaskCalls = 0;
+    for (const auto* name : { "new.wav", "replaced.wav" })
+    {
+        SCOPED_TRACE (name);
+        OutputFile output;
+        ASSERT_EQ (output.open (scratch.file (name)), "");
+        ASSERT_TRUE (output.write ("RIFF", 4));
+        ASSERT_EQ (output.commit(), "");
+    }
+    EXPECT_EQ (umaskCalls, 0);
 }
 
 // The WAV writer: the header is RIFF while its 32-bit sizes hold the file and RF64 past that;

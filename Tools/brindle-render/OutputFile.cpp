@@ -41,10 +41,11 @@ void guardAgainstInterruption()
     std::signal (SIGXFSZ, SIG_IGN);
 }
 
-// Creates the temporary file. Its name is known to the interruption handler before the file
-// exists, so an interruption at any moment leaves nothing behind (unlinking a name not yet
-// created does no harm); the handler is installed first for the same reason.
-int createTemporary (const juce::File& target, std::string& path)
+// Creates the temporary file with `mode`, from which the system takes away what the umask takes
+// from any new file. Its name is known to the interruption handler before the file exists, so an
+// interruption at any moment leaves nothing behind (unlinking a name not yet created does no harm);
+// the handler is installed first for the same reason.
+int createTemporary (const juce::File& target, mode_t mode, std::string& path)
 {
     guardAgainstInterruption();
     const auto stem = target.getParentDirectory().getChildFile ("." + target.getFileName() + "."
@@ -61,7 +62,7 @@ int createTemporary (const juce::File& target, std::string& path)
         }
         std::memcpy (interruptedPath, path.c_str(), path.size() + 1);
 
-        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0)
             return descriptor;
 
@@ -184,25 +185,22 @@ juce::String OutputFile::fail (const juce::String& what)
 juce::String OutputFile::open (const juce::File& targetFile)
 {
     target = targetFile;
+
+    // The file keeps the permissions of the file it replaces: the temporary is private until it has
+    // them. A new file is created as any program creates one, 0666 less the umask (or as the folder's
+    // default ACL says), so the umask is never touched: reading it means setting it, for every thread
+    // of the process, the hosted plug-in's included.
+    struct stat replaced {};
+    const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
+
     std::string path;
-    descriptor = createTemporary (target, path);
+    descriptor = createTemporary (target, replacing ? 0600 : 0666, path);
     if (descriptor < 0)
         return fail (systemError());
 
     temporaryPath = path;
 
-    // The file gets the permissions the target has, or a new file's usual ones.
-    struct stat info {};
-    mode_t mode = 0;
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
-        mode = info.st_mode & 07777;
-    else
-    {
-        const auto mask = ::umask (0);
-        ::umask (mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod (descriptor, mode) != 0)
+    if (replacing && ::fchmod (descriptor, replaced.st_mode & 07777) != 0)
         return fail (systemError());
 
     buffer.reserve (chunkBytes);
