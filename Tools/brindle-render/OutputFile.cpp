@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -79,6 +80,22 @@ void endGuard()
 {
     interruptedPath[0] = '\0';
 }
+
+// A stream into an OutputFile that does not own it: a format writer deletes its stream when it is
+// done, and the file stays with its owner to be committed.
+class StreamIntoFile final : public juce::OutputStream
+{
+public:
+    explicit StreamIntoFile (OutputFile& outputFile) : file (outputFile) {}
+
+    void flush() override {} // the file is flushed to the disk when it is committed
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t size) override { return file.write (data, size); }
+
+private:
+    OutputFile& file;
+};
 
 std::string realPath (const juce::File& file)
 {
@@ -221,7 +238,8 @@ bool OutputFile::writeAll (const std::uint8_t* data, std::size_t size)
         }
         data += count;
         size -= static_cast<std::size_t> (count);
-        written += count;
+        bufferStart += count;
+        end = std::max (end, bufferStart);
     }
     return true;
 }
@@ -233,10 +251,10 @@ bool OutputFile::flushBuffer()
 
     // Start the disk writing now, in the background, so that the final flush has little left to
     // wait for and the written pages do not pile up in memory.
-    if (ok && written - writebackStart >= writebackBytes)
+    if (ok && end - writebackStart >= writebackBytes)
     {
-        ::sync_file_range (descriptor, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
-        writebackStart = written;
+        ::sync_file_range (descriptor, writebackStart, end - writebackStart, SYNC_FILE_RANGE_WRITE);
+        writebackStart = end;
     }
     return ok;
 }
@@ -254,6 +272,29 @@ bool OutputFile::write (const void* data, std::size_t size)
     }
 
     return flushBuffer() && writeAll (bytes, size);
+}
+
+bool OutputFile::setPosition (std::int64_t position)
+{
+    if (descriptor < 0 || failure.isNotEmpty())
+        return false;
+    if (position == getPosition())
+        return true;
+    if (! flushBuffer())
+        return false;
+
+    if (::lseek (descriptor, static_cast<off_t> (position), SEEK_SET) < 0)
+    {
+        fail (systemError());
+        return false;
+    }
+    bufferStart = position;
+    return true;
+}
+
+std::unique_ptr<juce::OutputStream> OutputFile::createStream()
+{
+    return std::make_unique<StreamIntoFile> (*this);
 }
 
 juce::String OutputFile::commit()

@@ -161,8 +161,13 @@ int RenderCommand::run (const juce::StringArray& arguments) const
                    + secondsText (static_cast<double> (busiest.start) / options.sampleRate) + ", past the renderer's limit of "
                    + juce::String (static_cast<juce::int64> (renderLimits::maxEventsPerBlock)) + " per block", exitUsage);
 
+    if (! WavStreamWriter::canWrite (numSamples, options.bits))
+        return fail ("--out " + options.out.getFullPathName() + " is refused: " + juce::String (numSamples) + " samples of "
+                   + juce::String (options.bits) + "-bit stereo come within 96 bytes under 4 GiB, where the WAV "
+                     "writer's RIFF size overflows before it switches to RF64; render a few samples more or fewer", exitUsage);
+
     const auto layout = WavStreamWriter::layoutFor (numSamples, options.bits);
-    const auto fileBytes = WavStreamWriter::fileSize (numSamples, options.bits, layout);
+    const auto fileBytes = WavStreamWriter::fileSize (numSamples, options.bits);
     const auto freeBytes = target.resolved.getParentDirectory().getBytesFreeOnVolume();
     if (freeBytes > 0 && fileBytes > freeBytes)
         return fail ("cannot write " + options.out.getFullPathName() + ": it needs "
@@ -201,7 +206,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
     if (error = output.open (target.resolved); error.isNotEmpty())
         return fail (error, exitFailure);
 
-    WavStreamWriter wav (output, static_cast<int> (rate), options.bits, numSamples, layout);
+    WavStreamWriter wav (output.createStream(), static_cast<int> (rate), options.bits);
     Levels levels;
 
     const bool showProgress = isatty (fileno (stderr)) != 0
@@ -213,8 +218,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
     const OfflineRenderer renderer ({ options.blockSize });
     const auto started = juce::Time::getMillisecondCounterHiRes();
     renderer.prepare (*processor, options.sampleRate);
-    const auto rendered = wav.writeHeader()
-                       && renderer.stream (*processor, song.events, numSamples, changes,
+    const auto rendered = renderer.stream (*processor, song.events, numSamples, changes,
                                            [&] (const juce::AudioBuffer<float>& block, int numFrames)
                                            {
                                                const auto* left = block.getReadPointer (0);
@@ -223,6 +227,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
                                                return wav.write (left, right, numFrames);
                                            },
                                            progress);
+    wav.finish(); // the final header, before the file is flushed and put in place
     OfflineRenderer::release (*processor);
     processor = nullptr; // unloaded before the file is put in place, as a host closes a plug-in
 
