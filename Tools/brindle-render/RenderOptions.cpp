@@ -20,100 +20,121 @@ juce::File pathArgument (const juce::String& text)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (text);
 }
-} // namespace
 
-juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
+using Setting = RenderOptions::Setting;
+
+// Each option that takes a value reads it into the options, or says what is wrong with it.
+using ReadValue = juce::String (*) (const juce::String& value, RenderOptions& options);
+
+juce::String readSetting (const juce::String& value, RenderOptions& options)
 {
-    bool outGiven = false;
+    Setting setting;
+    const auto error = plainParameters::parseAssignment (value, setting.range, setting.plainValue);
+    if (error.isEmpty())
+        options.settings.push_back (setting);
+    return error;
+}
 
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& option = arguments[i];
+juce::String readRate (const juce::String& value, RenderOptions& options)
+{
+    // A whole number: the WAV header holds whole hertz, and the file must play at the rate rendered.
+    double rate = 0.0;
+    if (! plainParameters::parseNumber (value, rate) || rate != std::floor (rate) || rate < 8000.0 || rate > 768000.0)
+        return "--rate needs a whole number of hertz from 8000 to 768000, got \"" + value + "\"";
 
-        if (option == "--help" || option == "-h")
-        {
-            options.help = true;
-            return {};
-        }
+    options.sampleRate = rate;
+    return {};
+}
 
-        const bool takesValue = option == "--plugin" || option == "--midi" || option == "--out" || option == "--bank"
-                             || option == "--sample" || option == "--ornament" || option == "--set"
-                             || option == "--rate" || option == "--block" || option == "--tail"
-                             || option == "--seconds" || option == "--bits";
+juce::String readBlock (const juce::String& value, RenderOptions& options)
+{
+    int size = 0;
+    if (! parseWholeNumber (value, size) || size < 1 || size > 65536)
+        return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
 
-        if (! takesValue)
-            return "unknown option \"" + option + "\"";
+    options.blockSize = size;
+    return {};
+}
 
-        if (i + 1 >= arguments.size())
-            return option + " needs a value";
+juce::String readTail (const juce::String& value, RenderOptions& options)
+{
+    double tail = 0.0;
+    if (! plainParameters::parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
+        return "--tail needs seconds from 0 to 3600, got \"" + value + "\"";
 
-        const auto value = arguments[++i];
+    options.tailSeconds = tail;
+    return {};
+}
 
-        if (option == "--plugin")        options.plugin = pathArgument (value);
-        else if (option == "--midi")     options.midi = pathArgument (value);
-        else if (option == "--bank")     options.bank = pathArgument (value);
-        else if (option == "--sample")   options.sample = pathArgument (value);
-        else if (option == "--ornament") options.ornament = pathArgument (value);
-        else if (option == "--out")
-        {
-            options.out = pathArgument (value);
-            outGiven = true;
-        }
-        else if (option == "--set")
-        {
-            Setting setting;
-            const auto error = plainParameters::parseAssignment (value, setting.range, setting.plainValue);
-            if (error.isNotEmpty())
-                return error;
+juce::String readSeconds (const juce::String& value, RenderOptions& options)
+{
+    double seconds = 0.0;
+    if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0
+        || seconds > static_cast<double> (renderLimits::maxSeconds))
+        return "--seconds needs a length above 0 and up to " + juce::String (renderLimits::maxSeconds) + ", got \""
+             + value + "\"";
 
-            options.settings.push_back (setting);
-        }
-        else if (option == "--rate")
-        {
-            // A whole number: the WAV header holds whole hertz, and the file must play at the rate rendered.
-            double rate = 0.0;
-            if (! plainParameters::parseNumber (value, rate) || rate != std::floor (rate) || rate < 8000.0 || rate > 768000.0)
-                return "--rate needs a whole number of hertz from 8000 to 768000, got \"" + value + "\"";
+    options.seconds = seconds;
+    return {};
+}
 
-            options.sampleRate = rate;
-        }
-        else if (option == "--block")
-        {
-            int size = 0;
-            if (! parseWholeNumber (value, size) || size < 1 || size > 65536)
-                return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
+juce::String readBits (const juce::String& value, RenderOptions& options)
+{
+    int bits = 0;
+    if (! parseWholeNumber (value, bits) || (bits != 16 && bits != 24 && bits != 32))
+        return "--bits needs 16, 24 or 32, got \"" + value + "\"";
 
-            options.blockSize = size;
-        }
-        else if (option == "--tail")
-        {
-            double tail = 0.0;
-            if (! plainParameters::parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
-                return "--tail needs seconds from 0 to 3600, got \"" + value + "\"";
+    options.bits = bits;
+    return {};
+}
 
-            options.tailSeconds = tail;
-        }
-        else if (option == "--seconds")
-        {
-            double seconds = 0.0;
-            if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0
-                || seconds > static_cast<double> (renderLimits::maxSeconds))
-                return "--seconds needs a length above 0 and up to " + juce::String (renderLimits::maxSeconds)
-                     + ", got \"" + value + "\"";
+template <std::optional<juce::File> RenderOptions::*member>
+juce::String readInputPath (const juce::String& value, RenderOptions& options)
+{
+    options.*member = pathArgument (value);
+    return {};
+}
 
-            options.seconds = seconds;
-        }
-        else if (option == "--bits")
-        {
-            int bits = 0;
-            if (! parseWholeNumber (value, bits) || (bits != 16 && bits != 24 && bits != 32))
-                return "--bits needs 16, 24 or 32, got \"" + value + "\"";
+juce::String readOut (const juce::String& value, RenderOptions& options)
+{
+    options.out = pathArgument (value);
+    return {};
+}
 
-            options.bits = bits;
-        }
-    }
+struct ValueOption
+{
+    const char* name;
+    ReadValue read;
+};
 
-    if (! outGiven)
+constexpr ValueOption valueOptions[] {
+    { "--plugin", readInputPath<&RenderOptions::plugin> },
+    { "--midi", readInputPath<&RenderOptions::midi> },
+    { "--out", readOut },
+    { "--bank", readInputPath<&RenderOptions::bank> },
+    { "--sample", readInputPath<&RenderOptions::sample> },
+    { "--ornament", readInputPath<&RenderOptions::ornament> },
+    { "--set", readSetting },
+    { "--rate", readRate },
+    { "--block", readBlock },
+    { "--tail", readTail },
+    { "--seconds", readSeconds },
+    { "--bits", readBits },
+};
+
+const ValueOption* findValueOption (const juce::String& name)
+{
+    for (const auto& option : valueOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// What no single option can check: the ones required, and the ones that exclude each other.
+juce::String checkCombination (const RenderOptions& options)
+{
+    // Any --out names a file: a path taken from the working directory is never empty.
+    if (options.out == juce::File())
         return "--out FILE.wav is required";
 
     if (! options.midi && ! options.seconds)
@@ -124,6 +145,33 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
             return "--ornament is refused with --set ornament=0: slot 0 plays no ornament, so it would not be heard";
 
     return {};
+}
+} // namespace
+
+juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& name = arguments[i];
+
+        if (name == "--help" || name == "-h")
+        {
+            options.help = true;
+            return {};
+        }
+
+        const auto* option = findValueOption (name);
+        if (option == nullptr)
+            return "unknown option \"" + name + "\"";
+
+        if (i + 1 >= arguments.size())
+            return name + " needs a value";
+
+        if (const auto error = option->read (arguments[++i], options); error.isNotEmpty())
+            return error;
+    }
+
+    return checkCombination (options);
 }
 
 juce::String RenderOptions::usage (const juce::String& programName)
