@@ -2,6 +2,8 @@
 
 #include "RenderLimits.h"
 
+#include "Processor/ParameterTable.h"
+
 #include <cmath>
 
 namespace
@@ -146,6 +148,56 @@ juce::String checkCombination (const RenderOptions& options)
 
     return {};
 }
+
+// What a parameter's values mean, where they mean more than their number.
+juce::StringArray valueMeanings (const ParameterRow& row)
+{
+    juce::StringArray meanings;
+    if (row.text == ValueText::listed)
+        for (int i = 0; i < row.numTexts; ++i)
+            meanings.add (juce::String (row.minimum + i) + "=" + row.texts[i]);
+    else if (row.text == ValueText::onOff)
+        meanings.add ("0=Off, 1=On");
+    else if (row.text == ValueText::hexDigit)
+        meanings.add ("shown as one hexadecimal digit");
+    return meanings;
+}
+
+// A parameter of the table as the help lists it: ID, range, default, name and what the values
+// mean, wrapped under the name where they run past the help's width.
+juce::String parameterEntry (const ParameterRow& row)
+{
+    constexpr int width = 104;
+    const auto range = juce::String (row.minimum) + ".." + juce::String (row.maximum);
+    auto line = "  " + juce::String (row.id).paddedRight (' ', 14) + range.paddedRight (' ', 9) + "default "
+              + juce::String (row.defaultValue).paddedRight (' ', 4);
+    const auto indent = juce::String::repeatedString (" ", line.length());
+    line << row.name;
+
+    const auto meanings = valueMeanings (row);
+    juce::String entry;
+    for (int i = 0; i < meanings.size(); ++i)
+    {
+        const auto piece = (i == 0 ? ": " : ", ") + meanings[i];
+        if (i > 0 && line.length() + piece.length() > width)
+        {
+            entry << line << ",\n";
+            line = indent + meanings[i];
+        }
+        else
+            line << piece;
+    }
+    return entry + line + "\n";
+}
+
+// The plug-in's parameters, one entry per row of its table: a new row is listed with no more ado.
+juce::String parameterList()
+{
+    juce::String list;
+    for (const auto& row : parameterTable)
+        list << parameterEntry (row);
+    return list;
+}
 } // namespace
 
 juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
@@ -196,10 +248,11 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "  --seconds S           render S seconds instead, rounded to whole samples (up to 86400)\n"
            "  --help                this text\n"
            "\n"
-           "Parameter IDs: sample, ornament, perfectTune, envShape, envMode, manualEnvVal, ratioIdx, cmdType,\n"
-           "cmdSpeed, cmdSteps, gateOn, gateOff, smpStartStep, ornStartStep, patternNoise, noteVol.\n"
+           "Parameters for --set ID=VALUE (range, default, name, what the values mean):\n"
+         + parameterList()
+         + "\n"
            "A render lasts at most 24 hours; a MIDI file has at most 64 MiB and 10,000,000 events, at most 4096 of\n"
-           "them in one block. Files past WAV's 4 GiB are written as RF64. The output is written beside FILE.wav\n"
+           "them in one block. From 4 GiB of audio on the file is RF64. The output is written beside FILE.wav\n"
            "and renamed over it once complete: a failed render leaves the old file as it was.\n"
            "Exit status: 0 on success, 1 when rendering fails, 2 for a command-line error or a limit.\n";
 }
