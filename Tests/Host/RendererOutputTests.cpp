@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -165,16 +166,25 @@ TEST_F (RendererOutput, AWriteThatFailsLeavesTheOldFileAndNoPartialFile)
 // Stopped while it writes (SIGTERM, SIGINT, SIGHUP), the renderer removes its temporary file.
 TEST_F (RendererOutput, AnInterruptedRenderLeavesTheOldFileAndNoPartialFile)
 {
+    // Half an hour at 8 kHz in blocks of one sample: a small file (58 MB, which the renderer checks
+    // is free before it starts) that takes seconds to render, long enough to be caught while it writes.
+    constexpr int seconds = 1800;
+    constexpr int rate = 8000;
+    constexpr int bits = 16;
     const auto out = scratch.file ("out.wav");
+    const auto needed = WavStreamWriter::fileSize (std::int64_t { seconds } * rate, bits);
+    if (const auto freeBytes = out.getParentDirectory().getBytesFreeOnVolume(); freeBytes < needed)
+        GTEST_SKIP() << "the render needs " << needed << " bytes free beside its output and the disk has " << freeBytes;
+
     for (const auto signalNumber : { SIGTERM, SIGINT })
     {
         SCOPED_TRACE (signalNumber);
         out.replaceWithText ("the previous render");
         const auto before = identityOf (out);
 
-        // A day at 8 kHz: long enough to be caught while it writes.
-        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds", "86400",
-                                             "--rate", "8000", "--bits", "16", "--out", out.getFullPathName().toStdString() };
+        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds",
+                                             std::to_string (seconds), "--rate", std::to_string (rate), "--bits",
+                                             std::to_string (bits), "--block", "1", "--out", out.getFullPathName().toStdString() };
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back (argument.data());
