@@ -205,8 +205,8 @@ juce::String OutputFile::open (const juce::File& targetFile)
 
     // The file keeps the permissions of the file it replaces: the temporary is private until it has
     // them. A new file is created as any program creates one, 0666 less the umask (or as the folder's
-    // default ACL says), so the umask is never touched: reading it means setting it, for every thread
-    // of the process, the hosted plug-in's included.
+    // default ACL says), so the umask is never touched: umask() reads it only by setting it, for
+    // every thread of the process, the hosted plug-in's included.
     struct stat replaced {};
     const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
 
