@@ -206,6 +206,9 @@ TEST_F (RendererInput, RequestsThatCannotBeRenderedExactlyAreRefused)
         { "a billionth of a second", { "--seconds", "1e-9" }, { "--seconds", "less than one sample", "48000 Hz" } },
         { "under half a sample", { "--seconds", "0.00001" }, { "less than one sample" } },
         { "past a day", { "--seconds", "86401" }, { "--seconds", "86400" } },
+        // 536870900 frames of 32-bit stereo: 4 GiB less 96 bytes of audio.
+        { "a length the WAV writer cannot record", { "--seconds", "67108.8625", "--rate", "8000" },
+          { "536870900 samples", "96 bytes under 4 GiB" } },
         { "ornament file with ornament 0 selected", { "--seconds", "1", "--ornament", midi, "--set", "ornament=0" },
           { "--ornament", "slot 0" } },
     };

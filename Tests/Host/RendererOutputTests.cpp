@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,16 +166,25 @@ TEST_F (RendererOutput, AWriteThatFailsLeavesTheOldFileAndNoPartialFile)
 // Stopped while it writes (SIGTERM, SIGINT, SIGHUP), the renderer removes its temporary file.
 TEST_F (RendererOutput, AnInterruptedRenderLeavesTheOldFileAndNoPartialFile)
 {
+    // Half an hour at 8 kHz in blocks of one sample: a small file (58 MB, which the renderer checks
+    // is free before it starts) that takes seconds to render, long enough to be caught while it writes.
+    constexpr int seconds = 1800;
+    constexpr int rate = 8000;
+    constexpr int bits = 16;
     const auto out = scratch.file ("out.wav");
+    const auto needed = WavStreamWriter::fileSize (std::int64_t { seconds } * rate, bits);
+    if (const auto freeBytes = out.getParentDirectory().getBytesFreeOnVolume(); freeBytes < needed)
+        GTEST_SKIP() << "the render needs " << needed << " bytes free beside its output and the disk has " << freeBytes;
+
     for (const auto signalNumber : { SIGTERM, SIGINT })
     {
         SCOPED_TRACE (signalNumber);
         out.replaceWithText ("the previous render");
         const auto before = identityOf (out);
 
-        // A day at 8 kHz: long enough to be caught while it writes.
-        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds", "86400",
-                                             "--rate", "8000", "--bits", "16", "--out", out.getFullPathName().toStdString() };
+        std::vector<std::string> arguments { hostTools::renderer().getFullPathName().toStdString(), "--seconds",
+                                             std::to_string (seconds), "--rate", std::to_string (rate), "--bits",
+                                             std::to_string (bits), "--block", "1", "--out", out.getFullPathName().toStdString() };
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back (argument.data());
@@ -228,25 +240,79 @@ TEST_F (RendererOutput, ASuccessfulRenderReplacesTheFileAndKeepsItsPermissions)
     }
 }
 
-// The WAV writer: the header is RIFF while its 32-bit sizes hold the file and RF64 past that;
-// samples are the bytes JUCE's own WAV writer produces; an RF64 file reads back whole.
-TEST (WavStreamWriterFormat, RiffUpToFourGigabytesThenRf64)
+// A new output gets the permissions any new file gets under the umask; a replaced one keeps the
+// permissions it had, whatever the umask.
+TEST_F (RendererOutput, ANewOutputGetsTheUmasksModeAndAReplacedOneKeepsItsOwn)
 {
-    // RIFF's size field holds the data and 36 more bytes.
-    const std::int64_t riffData = 0xffffffffLL - 36;
-    for (const auto bits : { 16, 24, 32 })
+    struct Case
     {
-        SCOPED_TRACE (bits);
-        const auto bytesPerFrame = 2 * bits / 8;
-        const auto lastRiffFrames = riffData / bytesPerFrame;
-        EXPECT_EQ (WavStreamWriter::layoutFor (lastRiffFrames, bits), WavStreamWriter::Layout::riff);
-        EXPECT_EQ (WavStreamWriter::layoutFor (lastRiffFrames + 1, bits), WavStreamWriter::Layout::rf64);
+        const char* umask;
+        mode_t newMode;
+    };
+    for (const auto& c : { Case { "022", 0644 }, Case { "027", 0640 }, Case { "077", 0600 }, Case { "002", 0664 } })
+    {
+        SCOPED_TRACE (c.umask);
+        const auto fresh = scratch.file ("new.wav");
+        const auto replaced = scratch.file ("replaced.wav");
+        const auto reference = scratch.file ("reference");
+        fresh.deleteFile();
+        reference.deleteFile();
+        replaced.replaceWithText ("the previous render");
+        ASSERT_EQ (::chmod (replaced.getFullPathName().toRawUTF8(), 0604), 0);
+
+        // The shell creates a file of its own under the same umask, to compare with.
+        const auto script = juce::String ("umask ") + c.umask + " && : > \"$1\" && \"$0\" --seconds 0.01 --out \"$2\""
+                          + " && exec \"$0\" --seconds 0.01 --out \"$3\"";
+        const auto result = hostTools::run (juce::File ("/bin/sh"), { "-c", script, hostTools::renderer().getFullPathName(),
+                                                                      reference.getFullPathName(), fresh.getFullPathName(),
+                                                                      replaced.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto modeOf = [] (const juce::File& file)
+        {
+            struct stat info {};
+            return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : mode_t { 07777 };
+        };
+        EXPECT_EQ (modeOf (fresh), c.newMode);
+        EXPECT_EQ (modeOf (fresh), modeOf (reference));
+        EXPECT_EQ (modeOf (replaced), mode_t { 0604 });
+        EXPECT_GT (hostTools::readWav (replaced).audio.getNumSamples(), 0);
     }
-    // A 3600 s render at 192 kHz in 32-bit float is 5.5 GB.
-    EXPECT_EQ (WavStreamWriter::layoutFor (3600LL * 192000, 32), WavStreamWriter::Layout::rf64);
 }
 
-TEST (WavStreamWriterFormat, SamplesMatchJuceWriterAndReadBackInBothLayouts)
+// The umask belongs to the whole process, the hosted plug-in's threads included: the output file
+// must find a new file's permissions without ever setting it. This binary's umask counts the calls.
+std::atomic<int> umaskCalls { 0 };
+} // namespace
+
+extern "C" mode_t umask (mode_t mask) noexcept
+{
+    ++umaskCalls;
+    static const auto real = reinterpret_cast<mode_t (*) (mode_t)> (::dlsym (RTLD_NEXT, "umask"));
+    return real (mask);
+}
+
+namespace
+{
+TEST_F (RendererOutput, OpeningTheOutputNeverSetsTheUmask)
+{
+    scratch.file ("replaced.wav").replaceWithText ("the previous render");
+    umaskCalls = 0;
+    for (const auto* name : { "new.wav", "replaced.wav" })
+    {
+        SCOPED_TRACE (name);
+        OutputFile output;
+        ASSERT_EQ (output.open (scratch.file (name)), "");
+        ASSERT_TRUE (output.write ("RIFF", 4));
+        ASSERT_EQ (output.commit(), "");
+    }
+    EXPECT_EQ (umaskCalls, 0);
+}
+
+// The WAV file is the framework's WAV writer's, written through the output file's stream: byte for
+// byte what that writer puts into memory, its header finished by going back to the start of the
+// file before the file is put in place.
+TEST (WavStreamWriterFormat, FileIsTheFrameworkWritersBytesAndReadsBack)
 {
     hostTools::ScratchFolder scratch;
     constexpr int frames = 1000;
@@ -257,50 +323,197 @@ TEST (WavStreamWriterFormat, SamplesMatchJuceWriterAndReadBackInBothLayouts)
             audio.setSample (channel, i, (random.nextFloat() * 2.4f - 1.2f) * (i % 3 == 0 ? 1.0f : 0.3f)); // some clip
 
     for (const auto bits : { 16, 24, 32 })
-        for (const auto layout : { WavStreamWriter::Layout::riff, WavStreamWriter::Layout::rf64 })
+    {
+        SCOPED_TRACE (bits);
+        const auto file = scratch.file ("stream.wav");
         {
-            const auto isRf64 = layout == WavStreamWriter::Layout::rf64;
-            SCOPED_TRACE (juce::String (bits) + (isRf64 ? " RF64" : " RIFF"));
-            const auto file = scratch.file ("stream.wav");
-            {
-                OutputFile output;
-                ASSERT_EQ (output.open (file), "");
-                WavStreamWriter writer (output, 44100, bits, frames, layout);
-                ASSERT_TRUE (writer.writeHeader());
-                // In two uneven pieces, as blocks come.
-                ASSERT_TRUE (writer.write (audio.getReadPointer (0), audio.getReadPointer (1), 333));
-                ASSERT_TRUE (writer.write (audio.getReadPointer (0, 333), audio.getReadPointer (1, 333), frames - 333));
-                ASSERT_EQ (output.commit(), "");
-            }
-
-            juce::MemoryBlock written;
-            ASSERT_TRUE (file.loadFileAsData (written));
-            EXPECT_EQ (written.getSize(), static_cast<size_t> (WavStreamWriter::fileSize (frames, bits, layout)));
-            EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (written.getData()), 4), isRf64 ? "RF64" : "RIFF");
-
-            // JUCE's writer, into memory: its data chunk is the file's last bytes too.
-            juce::MemoryBlock reference;
-            {
-                juce::WavAudioFormat format;
-                std::unique_ptr<juce::AudioFormatWriter> writer (
-                    format.createWriterFor (new juce::MemoryOutputStream (reference, false), 44100.0, 2, bits, {}, 0));
-                ASSERT_NE (writer, nullptr);
-                ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, frames));
-            }
-            const auto dataBytes = static_cast<size_t> (frames * 2 * bits / 8);
-            ASSERT_GT (reference.getSize(), dataBytes);
-            EXPECT_EQ (std::memcmp (juce::addBytesToPointer (written.getData(), written.getSize() - dataBytes),
-                                    juce::addBytesToPointer (reference.getData(), reference.getSize() - dataBytes), dataBytes), 0);
-
-            const auto wav = hostTools::readWav (file);
-            EXPECT_EQ (wav.sampleRate, 44100.0);
-            EXPECT_EQ (wav.bitsPerSample, bits);
-            ASSERT_EQ (wav.audio.getNumSamples(), frames);
-            if (bits == 32)
-            {
-                EXPECT_EQ (hostedBrindle::firstMismatch (wav.audio, audio), -1);
-            }
-            EXPECT_EQ (scratch.file ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+            OutputFile output;
+            ASSERT_EQ (output.open (file), "");
+            WavStreamWriter writer (output.createStream(), 44100, bits);
+            // In two uneven pieces, as blocks come.
+            ASSERT_TRUE (writer.write (audio.getReadPointer (0), audio.getReadPointer (1), 333));
+            ASSERT_TRUE (writer.write (audio.getReadPointer (0, 333), audio.getReadPointer (1, 333), frames - 333));
+            writer.finish();
+            ASSERT_EQ (output.commit(), "");
         }
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        EXPECT_EQ (written.getSize(), static_cast<size_t> (WavStreamWriter::fileSize (frames, bits)));
+
+        juce::MemoryBlock reference;
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (new juce::MemoryOutputStream (reference, false), 44100.0, 2, bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, frames));
+        }
+        EXPECT_EQ (written, reference);
+
+        const auto wav = hostTools::readWav (file);
+        EXPECT_EQ (wav.sampleRate, 44100.0);
+        EXPECT_EQ (wav.bitsPerSample, bits);
+        ASSERT_EQ (wav.audio.getNumSamples(), frames);
+        if (bits == 32)
+        {
+            EXPECT_EQ (hostedBrindle::firstMismatch (wav.audio, audio), -1);
+        }
+        EXPECT_EQ (scratch.file ("").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    }
+}
+
+// A stream into the output file that leaves silence as holes, so that a file past 4 GiB takes
+// almost no disk, and keeps a copy of the header the writer last wrote. Only the data is left as
+// holes: each of its bytes is written once, while a new header overwrites an older one.
+class SparseStream final : public juce::OutputStream
+{
+public:
+    static constexpr size_t headerBytes = 104;
+
+    SparseStream (OutputFile& outputFile, juce::MemoryBlock& headerCopy) : file (outputFile), header (headerCopy) {}
+
+    void flush() override {}
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+
+    bool write (const void* data, size_t size) override
+    {
+        const auto position = static_cast<size_t> (file.getPosition());
+        if (position < headerBytes)
+        {
+            header.copyFrom (data, static_cast<int> (position), std::min (size, headerBytes - position));
+            return file.write (data, size);
+        }
+
+        if (zeros.size() < size)
+            zeros.resize (size);
+        if (std::memcmp (data, zeros.data(), size) == 0)
+            return file.setPosition (file.getPosition() + static_cast<juce::int64> (size));
+        return file.write (data, size);
+    }
+
+private:
+    OutputFile& file;
+    juce::MemoryBlock& header;
+    std::vector<char> zeros;
+};
+
+std::uint32_t u32At (const juce::MemoryBlock& block, size_t at)
+{
+    return juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (block.getData(), at));
+}
+
+std::uint64_t u64At (const juce::MemoryBlock& block, size_t at)
+{
+    return juce::ByteOrder::littleEndianInt64 (juce::addBytesToPointer (block.getData(), at));
+}
+
+juce::String tagAt (const juce::MemoryBlock& block, size_t at)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + at, 4);
+}
+
+// Where the writer switches to RF64 and which lengths below it the renderer must refuse, for each
+// sample format, as WavStreamWriter predicts them.
+TEST (WavStreamWriterFormat, LengthsNearFourGigabytes)
+{
+    constexpr std::int64_t fourGiB = std::int64_t { 1 } << 32;
+    for (const auto bits : { 16, 24, 32 })
+    {
+        SCOPED_TRACE (bits);
+        const std::int64_t frameBytes = 2 * bits / 8;
+        const auto firstRf64 = (fourGiB + frameBytes - 1) / frameBytes;
+        EXPECT_EQ (WavStreamWriter::layoutFor (firstRf64 - 1, bits), WavStreamWriter::Layout::riff);
+        EXPECT_EQ (WavStreamWriter::layoutFor (firstRf64, bits), WavStreamWriter::Layout::rf64);
+
+        // Refused: data from 2^32 - 96 bytes up to the switch, where RIFF's size would wrap.
+        const auto firstRefused = (fourGiB - 96 + frameBytes - 1) / frameBytes;
+        EXPECT_TRUE (WavStreamWriter::canWrite (firstRefused - 1, bits));
+        for (auto frames = firstRefused; frames < firstRf64; ++frames)
+            EXPECT_FALSE (WavStreamWriter::canWrite (frames, bits)) << frames;
+        EXPECT_TRUE (WavStreamWriter::canWrite (firstRf64, bits));
+    }
+    // A 3600 s render at 192 kHz in 32-bit float is 5.5 GB.
+    EXPECT_EQ (WavStreamWriter::layoutFor (3600LL * 192000, 32), WavStreamWriter::Layout::rf64);
+}
+
+// The switch itself, as the framework's writer makes it with the renderer's settings (stereo,
+// 32-bit float, no metadata) through the output file: 4 GiB of silence (32-bit needs no sample
+// conversion, and the silence stays holes on the disk), with the header looked at on the last
+// length written as RIFF, on the first refused one and at 4 GiB, where the file is RF64 and reads
+// back whole.
+TEST (WavStreamWriterFormat, TheWriterSwitchesToRf64AtFourGigabytes)
+{
+    hostTools::ScratchFolder scratch;
+    const auto file = scratch.file ("long.wav");
+    constexpr int bits = 32;
+    constexpr std::int64_t rf64Frames = (std::int64_t { 1 } << 32) / 8;
+    constexpr std::int64_t lastRiffFrames = rf64Frames - 13;
+
+    if (const auto freeBytes = scratch.file ("").getBytesFreeOnVolume(); freeBytes < (std::int64_t { 16 } << 20))
+        GTEST_SKIP() << "the sparse 4 GiB file takes a few kilobytes, and the test wants 16 MiB free to be sure; the disk has "
+                     << freeBytes << " bytes";
+
+    ASSERT_TRUE (WavStreamWriter::canWrite (lastRiffFrames, bits));
+    ASSERT_FALSE (WavStreamWriter::canWrite (lastRiffFrames + 1, bits));
+
+    juce::MemoryBlock header (SparseStream::headerBytes);
+    OutputFile output;
+    ASSERT_EQ (output.open (file), "");
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new SparseStream (output, header), 48000.0, 2, bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+
+    constexpr int blockFrames = 1 << 16;
+    std::vector<float> block (blockFrames, 0.0f);
+    std::int64_t done = 0;
+    const auto writeUpTo = [&] (std::int64_t frames)
+    {
+        while (done < frames)
+        {
+            const auto count = static_cast<int> (std::min<std::int64_t> (blockFrames, frames - done));
+            const float* channels[] { block.data(), block.data(), nullptr };
+            if (! writer->writeFromFloatArrays (channels, 2, count))
+                return false;
+            done += count;
+        }
+        return true;
+    };
+
+    ASSERT_TRUE (writeUpTo (lastRiffFrames));
+    ASSERT_TRUE (writer->flush()); // the header for what is written so far
+    EXPECT_EQ (tagAt (header, 0), "RIFF");
+    EXPECT_EQ (u32At (header, 4), WavStreamWriter::fileSize (lastRiffFrames, bits) - 8);
+    EXPECT_EQ (u32At (header, 100), lastRiffFrames * 8);
+
+    ASSERT_TRUE (writeUpTo (lastRiffFrames + 1));
+    ASSERT_TRUE (writer->flush());
+    EXPECT_EQ (tagAt (header, 0), "RIFF");
+    EXPECT_NE (u32At (header, 4), WavStreamWriter::fileSize (lastRiffFrames + 1, bits) - 8) << "no longer wraps: nothing to refuse";
+
+    // The last frames are heard, so that the read-back shows the end of the file.
+    const float ending[] { 0.25f, -0.5f, 0.75f, -1.0f };
+    ASSERT_TRUE (writeUpTo (rf64Frames - 4));
+    const float* endingChannels[] { ending, ending, nullptr };
+    ASSERT_TRUE (writer->writeFromFloatArrays (endingChannels, 2, 4));
+    writer = nullptr; // the final header
+
+    EXPECT_EQ (tagAt (header, 0), "RF64");
+    EXPECT_EQ (tagAt (header, 12), "ds64");
+    EXPECT_EQ (u64At (header, 20), static_cast<std::uint64_t> (WavStreamWriter::fileSize (rf64Frames, bits) - 8));
+    EXPECT_EQ (u64At (header, 28), std::uint64_t { 1 } << 32);
+    ASSERT_EQ (output.commit(), "");
+
+    EXPECT_EQ (file.getSize(), WavStreamWriter::fileSize (rf64Frames, bits));
+    juce::WavAudioFormat readerFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (readerFormat.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, rf64Frames);
+    juce::AudioBuffer<float> last (2, 4);
+    ASSERT_TRUE (reader->read (&last, 0, 4, rf64Frames - 4, true, true));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (last.getSample (1, i), ending[i]) << i;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Host/HostTools.h"
 #include "Host/HostedBrindle.h"
+#include "Processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,35 @@ TEST_F (Renderer, HelpListsTheOptions)
     for (const auto* option : { "--midi", "--out", "--bits", "--plugin", "--bank", "--sample", "--ornament", "--set",
                                 "--rate", "--block", "--tail", "--seconds" })
         EXPECT_TRUE (result.output.contains (option)) << option;
+}
+
+// Every parameter of the plug-in's table is listed, on its own line with its range, default and
+// name, followed by the text of each of its values where they have one.
+TEST_F (Renderer, HelpListsEveryParameterOfTheTable)
+{
+    const auto help = render ({ "--help" }).output;
+    const auto lines = juce::StringArray::fromLines (help);
+
+    for (const auto& row : parameterTable)
+    {
+        SCOPED_TRACE (row.id);
+        int at = 0;
+        while (at < lines.size() && ! lines[at].startsWith ("  " + juce::String (row.id) + " "))
+            ++at;
+        ASSERT_LT (at, lines.size()) << help;
+
+        const auto& line = lines[at];
+        EXPECT_TRUE (line.contains (" " + juce::String (row.minimum) + ".." + juce::String (row.maximum) + " ")) << line;
+        EXPECT_TRUE (line.contains ("default " + juce::String (row.defaultValue) + " ")) << line;
+        EXPECT_TRUE (line.contains (row.name)) << line;
+
+        // The values' texts, wrapped onto the lines that follow.
+        auto entry = line;
+        for (int i = at + 1; i < lines.size() && lines[i].startsWith ("     "); ++i)
+            entry << " " << lines[i].trim();
+        for (int i = 0; i < row.numTexts; ++i)
+            EXPECT_TRUE (entry.contains (juce::String (row.minimum + i) + "=" + row.texts[i])) << entry;
+    }
 }
 
 TEST_F (Renderer, WritesStereoWavInEachSampleFormatWithSummary)

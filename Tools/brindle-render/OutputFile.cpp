@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -41,10 +42,11 @@ void guardAgainstInterruption()
     std::signal (SIGXFSZ, SIG_IGN);
 }
 
-// Creates the temporary file. Its name is known to the interruption handler before the file
-// exists, so an interruption at any moment leaves nothing behind (unlinking a name not yet
-// created does no harm); the handler is installed first for the same reason.
-int createTemporary (const juce::File& target, std::string& path)
+// Creates the temporary file with `mode`, from which the system takes away what the umask takes
+// from any new file. Its name is known to the interruption handler before the file exists, so an
+// interruption at any moment leaves nothing behind (unlinking a name not yet created does no harm);
+// the handler is installed first for the same reason.
+int createTemporary (const juce::File& target, mode_t mode, std::string& path)
 {
     guardAgainstInterruption();
     const auto stem = target.getParentDirectory().getChildFile ("." + target.getFileName() + "."
@@ -61,7 +63,7 @@ int createTemporary (const juce::File& target, std::string& path)
         }
         std::memcpy (interruptedPath, path.c_str(), path.size() + 1);
 
-        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0)
             return descriptor;
 
@@ -78,6 +80,22 @@ void endGuard()
 {
     interruptedPath[0] = '\0';
 }
+
+// A stream into an OutputFile that does not own it: a format writer deletes its stream when it is
+// done, and the file stays with its owner to be committed.
+class StreamIntoFile final : public juce::OutputStream
+{
+public:
+    explicit StreamIntoFile (OutputFile& outputFile) : file (outputFile) {}
+
+    void flush() override {} // the file is flushed to the disk when it is committed
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t size) override { return file.write (data, size); }
+
+private:
+    OutputFile& file;
+};
 
 std::string realPath (const juce::File& file)
 {
@@ -184,25 +202,22 @@ juce::String OutputFile::fail (const juce::String& what)
 juce::String OutputFile::open (const juce::File& targetFile)
 {
     target = targetFile;
+
+    // The file keeps the permissions of the file it replaces: the temporary is private until it has
+    // them. A new file is created as any program creates one, 0666 less the umask (or as the folder's
+    // default ACL says), so the umask is never touched: umask() reads it only by setting it, for
+    // every thread of the process, the hosted plug-in's included.
+    struct stat replaced {};
+    const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
+
     std::string path;
-    descriptor = createTemporary (target, path);
+    descriptor = createTemporary (target, replacing ? 0600 : 0666, path);
     if (descriptor < 0)
         return fail (systemError());
 
     temporaryPath = path;
 
-    // The file gets the permissions the target has, or a new file's usual ones.
-    struct stat info {};
-    mode_t mode = 0;
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
-        mode = info.st_mode & 07777;
-    else
-    {
-        const auto mask = ::umask (0);
-        ::umask (mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod (descriptor, mode) != 0)
+    if (replacing && ::fchmod (descriptor, replaced.st_mode & 07777) != 0)
         return fail (systemError());
 
     buffer.reserve (chunkBytes);
@@ -223,7 +238,8 @@ bool OutputFile::writeAll (const std::uint8_t* data, std::size_t size)
         }
         data += count;
         size -= static_cast<std::size_t> (count);
-        written += count;
+        bufferStart += count;
+        end = std::max (end, bufferStart);
     }
     return true;
 }
@@ -235,10 +251,10 @@ bool OutputFile::flushBuffer()
 
     // Start the disk writing now, in the background, so that the final flush has little left to
     // wait for and the written pages do not pile up in memory.
-    if (ok && written - writebackStart >= writebackBytes)
+    if (ok && end - writebackStart >= writebackBytes)
     {
-        ::sync_file_range (descriptor, writebackStart, written - writebackStart, SYNC_FILE_RANGE_WRITE);
-        writebackStart = written;
+        ::sync_file_range (descriptor, writebackStart, end - writebackStart, SYNC_FILE_RANGE_WRITE);
+        writebackStart = end;
     }
     return ok;
 }
@@ -256,6 +272,29 @@ bool OutputFile::write (const void* data, std::size_t size)
     }
 
     return flushBuffer() && writeAll (bytes, size);
+}
+
+bool OutputFile::setPosition (std::int64_t position)
+{
+    if (descriptor < 0 || failure.isNotEmpty())
+        return false;
+    if (position == getPosition())
+        return true;
+    if (! flushBuffer())
+        return false;
+
+    if (::lseek (descriptor, static_cast<off_t> (position), SEEK_SET) < 0)
+    {
+        fail (systemError());
+        return false;
+    }
+    bufferStart = position;
+    return true;
+}
+
+std::unique_ptr<juce::OutputStream> OutputFile::createStream()
+{
+    return std::make_unique<StreamIntoFile> (*this);
 }
 
 juce::String OutputFile::commit()

@@ -3,12 +3,14 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The renderer's output, written so that no file is ever destroyed: the bytes go to a hidden
 // temporary file beside the target, in chunks no larger than one write may be, and only once all
 // of them are written and flushed to the disk is the temporary renamed over the target. Until then,
-// and after any failure, the target is as it was and the temporary is gone.
+// and after any failure, the target is as it was and the temporary is gone. The file can be written
+// through a seekable stream, so that a format writer can go back and finish its header.
 class OutputFile
 {
 public:
@@ -33,8 +35,16 @@ public:
     // Creates the temporary file beside `target`. An error message, or an empty string.
     juce::String open (const juce::File& target);
 
-    // Appends bytes; false after any failure (see error()).
+    // Writes bytes at the current position; false after any failure (see error()).
     bool write (const void* data, std::size_t size);
+
+    // Moves the position of the next write; false after any failure.
+    bool setPosition (std::int64_t position);
+    std::int64_t getPosition() const noexcept { return bufferStart + static_cast<std::int64_t> (buffer.size()); }
+
+    // A stream writing into this file, for the framework's format writers, which own their stream.
+    // It must not outlive this object; a failed write through it fails this file.
+    std::unique_ptr<juce::OutputStream> createStream();
 
     // Writes what is buffered, flushes it to the disk, closes and renames the temporary over the
     // target. An error message, or an empty string; on an error nothing is left behind.
@@ -55,7 +65,8 @@ private:
     std::string temporaryPath;
     int descriptor = -1;
     std::vector<std::uint8_t> buffer;
-    std::int64_t written = 0;        // bytes handed to the system
+    std::int64_t bufferStart = 0;    // where the buffered bytes go: the system's file position
+    std::int64_t end = 0;            // the size handed to the system so far
     std::int64_t writebackStart = 0; // the first byte not yet sent to the disk
     juce::String failure;
 };

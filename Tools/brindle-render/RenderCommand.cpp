@@ -119,21 +119,250 @@ std::vector<juce::File> inputsOf (const RenderOptions& options, const std::optio
             inputs.push_back (*input);
     return inputs;
 }
+
+// Why a run stops, and the exit status it stops with.
+struct Failure
+{
+    juce::String message;
+    int status = exitFailure;
+};
+
+using MaybeFailure = std::optional<Failure>;
+
+MaybeFailure readSong (const RenderOptions& options, MidiSong& song)
+{
+    if (! options.midi)
+        return std::nullopt;
+
+    auto refusal = MidiSong::Refusal::none;
+    if (const auto error = MidiSong::load (*options.midi, options.sampleRate, song, &refusal); error.isNotEmpty())
+        return Failure { error, refusal == MidiSong::Refusal::pastLimit ? exitUsage : exitFailure };
+    return std::nullopt;
+}
+
+// The whole length is known, and checked, before anything is rendered: --seconds, or the song and
+// its tail.
+MaybeFailure measureLength (const RenderOptions& options, const MidiSong& song, std::int64_t& numSamples)
+{
+    const auto rate = static_cast<std::int64_t> (options.sampleRate);
+
+    if (options.seconds)
+    {
+        numSamples = std::llround (*options.seconds * options.sampleRate);
+        if (numSamples == 0)
+            return Failure { "--seconds " + juce::String (*options.seconds) + " is less than one sample at "
+                                 + juce::String (rate) + " Hz",
+                             exitUsage };
+        return std::nullopt;
+    }
+
+    numSamples = song.lastEventSample + 1 + std::llround (options.tailSeconds * options.sampleRate);
+    if (numSamples > renderLimits::maxSeconds * rate)
+        return Failure { "the last MIDI event at " + secondsText (static_cast<double> (song.lastEventSample) / options.sampleRate)
+                             + " and the " + secondsText (options.tailSeconds) + " tail run past the renderer's limit of "
+                             + renderLimits::maxSecondsText,
+                         exitUsage };
+    return std::nullopt;
+}
+
+MaybeFailure checkEventsPerBlock (const RenderOptions& options, const MidiSong& song)
+{
+    const auto busiest = song.events.busiestBlock (options.blockSize);
+    if (busiest.numEvents <= renderLimits::maxEventsPerBlock)
+        return std::nullopt;
+
+    return Failure { options.midi->getFullPathName() + " is refused: " + juce::String (static_cast<juce::int64> (busiest.numEvents))
+                         + " of its events fall into the " + juce::String (options.blockSize) + "-sample block at "
+                         + secondsText (static_cast<double> (busiest.start) / options.sampleRate) + ", past the renderer's limit of "
+                         + juce::String (static_cast<juce::int64> (renderLimits::maxEventsPerBlock)) + " per block",
+                     exitUsage };
+}
+
+// The WAV file must be one the writer can label, and fit on the disk.
+MaybeFailure checkWavFile (const RenderOptions& options, const juce::File& resolved, std::int64_t numSamples)
+{
+    if (! WavStreamWriter::canWrite (numSamples, options.bits))
+        return Failure { "--out " + options.out.getFullPathName() + " is refused: " + juce::String (numSamples) + " samples of "
+                             + juce::String (options.bits) + "-bit stereo come within 96 bytes under 4 GiB, where the WAV "
+                               "writer's RIFF size overflows before it switches to RF64; render a few samples more or fewer",
+                         exitUsage };
+
+    const auto fileBytes = WavStreamWriter::fileSize (numSamples, options.bits);
+    const auto freeBytes = resolved.getParentDirectory().getBytesFreeOnVolume();
+    if (freeBytes > 0 && fileBytes > freeBytes)
+        return Failure { "cannot write " + options.out.getFullPathName() + ": it needs "
+                             + juce::String (static_cast<double> (fileBytes) / 1.0e6, 1) + " MB and the disk has "
+                             + juce::String (static_cast<double> (freeBytes) / 1.0e6, 1) + " MB free",
+                         exitFailure };
+    return std::nullopt;
+}
+
+// The --set values, and the ornament slot a lone ornament document went into, as changes at the
+// start of the render.
+MaybeFailure parameterChanges (juce::AudioProcessor& processor, const RenderOptions& options, const DocumentSlots& slots,
+                               std::vector<ParameterChange>& changes)
+{
+    const auto missing = [] (const juce::String& id) { return Failure { "the plug-in has no parameter \"" + id + "\"", exitFailure }; };
+
+    for (const auto& setting : options.settings)
+    {
+        auto* parameter = plainParameters::findOn (processor, setting.range.id);
+        if (parameter == nullptr)
+            return missing (setting.range.id);
+
+        changes.push_back ({ 0, parameter, plainParameters::toNormalised (setting.range, setting.plainValue) });
+    }
+
+    if (slots.ornamentNeedsSelecting)
+    {
+        auto* parameter = plainParameters::findOn (processor, "ornament");
+        if (parameter == nullptr)
+            return missing ("ornament");
+
+        changes.push_back ({ 0, parameter, plainParameters::toNormalised (*plainParameters::find ("ornament"), slots.ornament) });
+    }
+    return std::nullopt;
+}
+
+// A progress bar on a terminal, for renders long enough to need one.
+OfflineRenderer::Progress progressBarFor (const RenderOptions& options, std::int64_t numSamples)
+{
+    const bool show = isatty (fileno (stderr)) != 0
+                   && static_cast<double> (numSamples) > progressBarMinimumSeconds * options.sampleRate;
+    return show ? OfflineRenderer::Progress (drawProgress) : OfflineRenderer::Progress();
+}
+
+// Renders into the output, measuring the levels on the way, then unloads the processor, as a host
+// closes a plug-in, and only then puts the file in place. After a failure nothing is left behind.
+MaybeFailure renderToFile (std::unique_ptr<juce::AudioProcessor> processor, const RenderOptions& options, const MidiSong& song,
+                           std::int64_t numSamples, const std::vector<ParameterChange>& changes, OutputFile& output,
+                           Levels& levels)
+{
+    WavStreamWriter wav (output.createStream(), static_cast<int> (options.sampleRate), options.bits);
+    const auto progress = progressBarFor (options, numSamples);
+
+    const OfflineRenderer renderer ({ options.blockSize });
+    renderer.prepare (*processor, options.sampleRate);
+    const auto rendered = renderer.stream (*processor, song.events, numSamples, changes,
+                                           [&] (const juce::AudioBuffer<float>& block, int numFrames)
+                                           {
+                                               const auto* left = block.getReadPointer (0);
+                                               const auto* right = block.getReadPointer (juce::jmin (1, block.getNumChannels() - 1));
+                                               levels.add (left, right, numFrames);
+                                               return wav.write (left, right, numFrames);
+                                           },
+                                           progress);
+    wav.finish();
+    OfflineRenderer::release (*processor);
+    processor = nullptr;
+
+    if (! rendered)
+    {
+        if (progress)
+            std::cerr << "\n";
+        output.discard();
+        return Failure { output.error(), exitFailure };
+    }
+
+    if (const auto error = output.commit(); error.isNotEmpty())
+        return Failure { error, exitFailure };
+    return std::nullopt;
+}
+
+struct Summary
+{
+    std::int64_t numSamples = 0;
+    Levels levels;
+    DocumentSlots slots;
+    double loadSeconds = 0.0;
+    double renderSeconds = 0.0;
+};
+
+void printSummary (const RenderOptions& options, const Summary& summary)
+{
+    const auto lengthSeconds = static_cast<double> (summary.numSamples) / options.sampleRate;
+    const auto isRf64 = WavStreamWriter::layoutFor (summary.numSamples, options.bits) == WavStreamWriter::Layout::rf64;
+
+    std::cout << options.out.getFileName() << ": " << secondsText (lengthSeconds) << " (" << summary.numSamples
+              << " samples at " << static_cast<std::int64_t> (options.sampleRate) << " Hz, " << options.bits << "-bit"
+              << (isRf64 ? ", RF64" : "") << "), peak " << dbText (summary.levels.getPeak()) << ", RMS "
+              << dbText (summary.levels.getRms()) << ", MIDI read in " << secondsText (summary.loadSeconds)
+              << ", rendered and written in " << secondsText (summary.renderSeconds) << " ("
+              << (summary.renderSeconds > 0.0 ? juce::String (lengthSeconds / summary.renderSeconds, 1) : juce::String ("inf"))
+              << "x real time)\n";
+
+    if (summary.slots.sample > 0)
+        std::cout << options.sample->getFileName() << ": into sample slot " << summary.slots.sample << "\n";
+    if (summary.slots.ornament > 0)
+        std::cout << options.ornament->getFileName() << ": into ornament slot " << summary.slots.ornament
+                  << (summary.slots.ornamentNeedsSelecting ? ", selected (no ornament was selected)" : "") << "\n";
+}
+
+double secondsSince (double startMs)
+{
+    return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+}
+
+// Every step from the checked options to the summary, each stopping the run with its failure.
+MaybeFailure render (const RenderCommand& command, const RenderOptions& options)
+{
+    const auto target = OutputFile::check (options.out, inputsOf (options, command.defaultPlugin));
+    if (target.error.isNotEmpty())
+        return Failure { target.error, target.exitStatus };
+
+    Summary summary;
+    MidiSong song;
+    const auto loadStarted = juce::Time::getMillisecondCounterHiRes();
+    if (auto failure = readSong (options, song))
+        return failure;
+    summary.loadSeconds = secondsSince (loadStarted);
+
+    if (auto failure = measureLength (options, song, summary.numSamples))
+        return failure;
+    if (auto failure = checkEventsPerBlock (options, song))
+        return failure;
+    if (auto failure = checkWavFile (options, target.resolved, summary.numSamples))
+        return failure;
+
+    juce::String error;
+    auto processor = command.loader (options, error);
+    if (processor == nullptr)
+        return Failure { error, exitFailure };
+
+    if (error = applyInstrumentDocuments (*processor, options, summary.slots); error.isNotEmpty())
+        return Failure { error, exitFailure };
+
+    std::vector<ParameterChange> changes;
+    if (auto failure = parameterChanges (*processor, options, summary.slots, changes))
+        return failure;
+
+    OutputFile output;
+    if (error = output.open (target.resolved); error.isNotEmpty())
+        return Failure { error, exitFailure };
+
+    const auto renderStarted = juce::Time::getMillisecondCounterHiRes();
+    if (auto failure = renderToFile (std::move (processor), options, song, summary.numSamples, changes, output, summary.levels))
+        return failure;
+    summary.renderSeconds = secondsSince (renderStarted);
+
+    printSummary (options, summary);
+    return std::nullopt;
+}
 } // namespace
 
 int RenderCommand::run (const juce::StringArray& arguments) const
 {
-    const auto fail = [this] (const juce::String& message, int status)
+    const auto report = [this] (const Failure& failure)
     {
-        std::cerr << programName << ": error: " << message << "\n";
-        if (status == exitUsage)
+        std::cerr << programName << ": error: " << failure.message << "\n";
+        if (failure.status == exitUsage)
             std::cerr << "Run " << programName << " --help for the options.\n";
-        return status;
+        return failure.status;
     };
 
     RenderOptions options;
     if (const auto error = RenderOptions::parse (arguments, options); error.isNotEmpty())
-        return fail (error, exitUsage);
+        return report ({ error, exitUsage });
 
     if (options.help)
     {
@@ -147,136 +376,7 @@ int RenderCommand::run (const juce::StringArray& arguments) const
         return 0;
     }
 
-    const auto rate = static_cast<std::int64_t> (options.sampleRate);
-
-    const auto target = OutputFile::check (options.out, inputsOf (options, defaultPlugin));
-    if (target.error.isNotEmpty())
-        return fail (target.error, target.exitStatus);
-
-    const auto loadStarted = juce::Time::getMillisecondCounterHiRes();
-    MidiSong song;
-    if (options.midi)
-    {
-        auto refusal = MidiSong::Refusal::none;
-        if (const auto error = MidiSong::load (*options.midi, options.sampleRate, song, &refusal); error.isNotEmpty())
-            return fail (error, refusal == MidiSong::Refusal::pastLimit ? exitUsage : exitFailure);
-    }
-    const auto loadSeconds = (juce::Time::getMillisecondCounterHiRes() - loadStarted) / 1000.0;
-
-    // The whole length is known, and checked, before anything is rendered.
-    std::int64_t numSamples = 0;
-    if (options.seconds)
-    {
-        numSamples = std::llround (*options.seconds * options.sampleRate);
-        if (numSamples == 0)
-            return fail ("--seconds " + juce::String (*options.seconds) + " is less than one sample at "
-                       + juce::String (rate) + " Hz", exitUsage);
-    }
-    else
-    {
-        numSamples = song.lastEventSample + 1 + std::llround (options.tailSeconds * options.sampleRate);
-        if (numSamples > renderLimits::maxSeconds * rate)
-            return fail ("the last MIDI event at " + secondsText (static_cast<double> (song.lastEventSample) / options.sampleRate)
-                       + " and the " + secondsText (options.tailSeconds) + " tail run past the renderer's limit of "
-                       + renderLimits::maxSecondsText, exitUsage);
-    }
-
-    if (const auto busiest = song.events.busiestBlock (options.blockSize); busiest.numEvents > renderLimits::maxEventsPerBlock)
-        return fail (options.midi->getFullPathName() + " is refused: " + juce::String (static_cast<juce::int64> (busiest.numEvents))
-                   + " of its events fall into the " + juce::String (options.blockSize) + "-sample block at "
-                   + secondsText (static_cast<double> (busiest.start) / options.sampleRate) + ", past the renderer's limit of "
-                   + juce::String (static_cast<juce::int64> (renderLimits::maxEventsPerBlock)) + " per block", exitUsage);
-
-    const auto layout = WavStreamWriter::layoutFor (numSamples, options.bits);
-    const auto fileBytes = WavStreamWriter::fileSize (numSamples, options.bits, layout);
-    const auto freeBytes = target.resolved.getParentDirectory().getBytesFreeOnVolume();
-    if (freeBytes > 0 && fileBytes > freeBytes)
-        return fail ("cannot write " + options.out.getFullPathName() + ": it needs "
-                   + juce::String (static_cast<double> (fileBytes) / 1.0e6, 1) + " MB and the disk has "
-                   + juce::String (static_cast<double> (freeBytes) / 1.0e6, 1) + " MB free", exitFailure);
-
-    juce::String error;
-    auto processor = loader (options, error);
-    if (processor == nullptr)
-        return fail (error, exitFailure);
-
-    DocumentSlots slots;
-    if (error = applyInstrumentDocuments (*processor, options, slots); error.isNotEmpty())
-        return fail (error, exitFailure);
-
-    std::vector<ParameterChange> changes;
-    for (const auto& setting : options.settings)
-    {
-        auto* parameter = plainParameters::findOn (*processor, setting.range.id);
-        if (parameter == nullptr)
-            return fail ("the plug-in has no parameter \"" + juce::String (setting.range.id) + "\"", exitFailure);
-
-        changes.push_back ({ 0, parameter, plainParameters::toNormalised (setting.range, setting.plainValue) });
-    }
-
-    if (slots.ornamentNeedsSelecting)
-    {
-        auto* parameter = plainParameters::findOn (*processor, "ornament");
-        if (parameter == nullptr)
-            return fail ("the plug-in has no parameter \"ornament\"", exitFailure);
-
-        changes.push_back ({ 0, parameter, plainParameters::toNormalised (*plainParameters::find ("ornament"), slots.ornament) });
-    }
-
-    OutputFile output;
-    if (error = output.open (target.resolved); error.isNotEmpty())
-        return fail (error, exitFailure);
-
-    WavStreamWriter wav (output, static_cast<int> (rate), options.bits, numSamples, layout);
-    Levels levels;
-
-    const bool showProgress = isatty (fileno (stderr)) != 0
-                           && static_cast<double> (numSamples) > progressBarMinimumSeconds * options.sampleRate;
-    OfflineRenderer::Progress progress;
-    if (showProgress)
-        progress = drawProgress;
-
-    const OfflineRenderer renderer ({ options.blockSize });
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    renderer.prepare (*processor, options.sampleRate);
-    const auto rendered = wav.writeHeader()
-                       && renderer.stream (*processor, song.events, numSamples, changes,
-                                           [&] (const juce::AudioBuffer<float>& block, int numFrames)
-                                           {
-                                               const auto* left = block.getReadPointer (0);
-                                               const auto* right = block.getReadPointer (juce::jmin (1, block.getNumChannels() - 1));
-                                               levels.add (left, right, numFrames);
-                                               return wav.write (left, right, numFrames);
-                                           },
-                                           progress);
-    OfflineRenderer::release (*processor);
-    processor = nullptr; // unloaded before the file is put in place, as a host closes a plug-in
-
-    if (! rendered)
-    {
-        if (showProgress)
-            std::cerr << "\n";
-        output.discard();
-        return fail (output.error(), exitFailure);
-    }
-
-    if (error = output.commit(); error.isNotEmpty())
-        return fail (error, exitFailure);
-
-    const auto renderSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    const auto lengthSeconds = static_cast<double> (numSamples) / options.sampleRate;
-
-    std::cout << options.out.getFileName() << ": " << secondsText (lengthSeconds) << " (" << numSamples << " samples at "
-              << rate << " Hz, " << options.bits << "-bit" << (layout == WavStreamWriter::Layout::rf64 ? ", RF64" : "")
-              << "), peak " << dbText (levels.getPeak()) << ", RMS " << dbText (levels.getRms()) << ", MIDI read in "
-              << secondsText (loadSeconds) << ", rendered and written in " << secondsText (renderSeconds) << " ("
-              << (renderSeconds > 0.0 ? juce::String (lengthSeconds / renderSeconds, 1) : juce::String ("inf"))
-              << "x real time)\n";
-
-    if (slots.sample > 0)
-        std::cout << options.sample->getFileName() << ": into sample slot " << slots.sample << "\n";
-    if (slots.ornament > 0)
-        std::cout << options.ornament->getFileName() << ": into ornament slot " << slots.ornament
-                  << (slots.ornamentNeedsSelecting ? ", selected (no ornament was selected)" : "") << "\n";
+    if (const auto failure = render (*this, options))
+        return report (*failure);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "RenderLimits.h"
 
 #include "Data/FactoryBanks.h"
+#include "Processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -18,124 +19,144 @@ bool parseWholeNumber (const juce::String& text, int& value)
     return true;
 }
 
-// `--bank factory:NAME` takes a bank compiled into the plug-in instead of a file.
-constexpr const char* factoryPrefix = "factory:";
-
 juce::File pathArgument (const juce::String& text)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (text);
 }
-} // namespace
 
-juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
+using Setting = RenderOptions::Setting;
+
+// Each option that takes a value reads it into the options, or says what is wrong with it.
+using ReadValue = juce::String (*) (const juce::String& value, RenderOptions& options);
+
+juce::String readSetting (const juce::String& value, RenderOptions& options)
 {
-    bool outGiven = false;
+    Setting setting;
+    const auto error = plainParameters::parseAssignment (value, setting.range, setting.plainValue);
+    if (error.isEmpty())
+        options.settings.push_back (setting);
+    return error;
+}
 
-    for (int i = 0; i < arguments.size(); ++i)
+juce::String readRate (const juce::String& value, RenderOptions& options)
+{
+    // A whole number: the WAV header holds whole hertz, and the file must play at the rate rendered.
+    double rate = 0.0;
+    if (! plainParameters::parseNumber (value, rate) || rate != std::floor (rate) || rate < 8000.0 || rate > 768000.0)
+        return "--rate needs a whole number of hertz from 8000 to 768000, got \"" + value + "\"";
+
+    options.sampleRate = rate;
+    return {};
+}
+
+juce::String readBlock (const juce::String& value, RenderOptions& options)
+{
+    int size = 0;
+    if (! parseWholeNumber (value, size) || size < 1 || size > 65536)
+        return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
+
+    options.blockSize = size;
+    return {};
+}
+
+juce::String readTail (const juce::String& value, RenderOptions& options)
+{
+    double tail = 0.0;
+    if (! plainParameters::parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
+        return "--tail needs seconds from 0 to 3600, got \"" + value + "\"";
+
+    options.tailSeconds = tail;
+    return {};
+}
+
+juce::String readSeconds (const juce::String& value, RenderOptions& options)
+{
+    double seconds = 0.0;
+    if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0
+        || seconds > static_cast<double> (renderLimits::maxSeconds))
+        return "--seconds needs a length above 0 and up to " + juce::String (renderLimits::maxSeconds) + ", got \""
+             + value + "\"";
+
+    options.seconds = seconds;
+    return {};
+}
+
+juce::String readBits (const juce::String& value, RenderOptions& options)
+{
+    int bits = 0;
+    if (! parseWholeNumber (value, bits) || (bits != 16 && bits != 24 && bits != 32))
+        return "--bits needs 16, 24 or 32, got \"" + value + "\"";
+
+    options.bits = bits;
+    return {};
+}
+
+template <std::optional<juce::File> RenderOptions::*member>
+juce::String readInputPath (const juce::String& value, RenderOptions& options)
+{
+    options.*member = pathArgument (value);
+    return {};
+}
+
+// `--bank factory:NAME` takes a bank compiled into the plug-in instead of a file.
+constexpr const char* factoryPrefix = "factory:";
+
+juce::String readBank (const juce::String& value, RenderOptions& options)
+{
+    if (! value.startsWith (factoryPrefix))
     {
-        const auto& option = arguments[i];
-
-        if (option == "--help" || option == "-h")
-        {
-            options.help = true;
-            return {};
-        }
-
-        if (option == "--list-banks")
-        {
-            options.listBanks = true;
-            return {};
-        }
-
-        const bool takesValue = option == "--plugin" || option == "--midi" || option == "--out" || option == "--bank"
-                             || option == "--sample" || option == "--ornament" || option == "--set"
-                             || option == "--rate" || option == "--block" || option == "--tail"
-                             || option == "--seconds" || option == "--bits";
-
-        if (! takesValue)
-            return "unknown option \"" + option + "\"";
-
-        if (i + 1 >= arguments.size())
-            return option + " needs a value";
-
-        const auto value = arguments[++i];
-
-        if (option == "--plugin")        options.plugin = pathArgument (value);
-        else if (option == "--midi")     options.midi = pathArgument (value);
-        else if (option == "--bank" && value.startsWith (factoryPrefix))
-        {
-            options.factoryBank = value.substring (juce::String (factoryPrefix).length());
-            if (! factoryBanks::names().contains (options.factoryBank))
-                return "--bank " + value + ": there is no factory bank \"" + options.factoryBank + "\" (--list-banks lists them)";
-            options.bank.reset();
-        }
-        else if (option == "--bank")
-        {
-            options.bank = pathArgument (value);
-            options.factoryBank.clear();
-        }
-        else if (option == "--sample")   options.sample = pathArgument (value);
-        else if (option == "--ornament") options.ornament = pathArgument (value);
-        else if (option == "--out")
-        {
-            options.out = pathArgument (value);
-            outGiven = true;
-        }
-        else if (option == "--set")
-        {
-            Setting setting;
-            const auto error = plainParameters::parseAssignment (value, setting.range, setting.plainValue);
-            if (error.isNotEmpty())
-                return error;
-
-            options.settings.push_back (setting);
-        }
-        else if (option == "--rate")
-        {
-            // A whole number: the WAV header holds whole hertz, and the file must play at the rate rendered.
-            double rate = 0.0;
-            if (! plainParameters::parseNumber (value, rate) || rate != std::floor (rate) || rate < 8000.0 || rate > 768000.0)
-                return "--rate needs a whole number of hertz from 8000 to 768000, got \"" + value + "\"";
-
-            options.sampleRate = rate;
-        }
-        else if (option == "--block")
-        {
-            int size = 0;
-            if (! parseWholeNumber (value, size) || size < 1 || size > 65536)
-                return "--block needs a block size from 1 to 65536, got \"" + value + "\"";
-
-            options.blockSize = size;
-        }
-        else if (option == "--tail")
-        {
-            double tail = 0.0;
-            if (! plainParameters::parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
-                return "--tail needs seconds from 0 to 3600, got \"" + value + "\"";
-
-            options.tailSeconds = tail;
-        }
-        else if (option == "--seconds")
-        {
-            double seconds = 0.0;
-            if (! plainParameters::parseNumber (value, seconds) || seconds <= 0.0
-                || seconds > static_cast<double> (renderLimits::maxSeconds))
-                return "--seconds needs a length above 0 and up to " + juce::String (renderLimits::maxSeconds)
-                     + ", got \"" + value + "\"";
-
-            options.seconds = seconds;
-        }
-        else if (option == "--bits")
-        {
-            int bits = 0;
-            if (! parseWholeNumber (value, bits) || (bits != 16 && bits != 24 && bits != 32))
-                return "--bits needs 16, 24 or 32, got \"" + value + "\"";
-
-            options.bits = bits;
-        }
+        options.bank = pathArgument (value);
+        options.factoryBank.clear();
+        return {};
     }
 
-    if (! outGiven)
+    options.factoryBank = value.substring (juce::String (factoryPrefix).length());
+    options.bank.reset();
+    if (! factoryBanks::names().contains (options.factoryBank))
+        return "--bank " + value + ": there is no factory bank \"" + options.factoryBank + "\" (--list-banks lists them)";
+    return {};
+}
+
+juce::String readOut (const juce::String& value, RenderOptions& options)
+{
+    options.out = pathArgument (value);
+    return {};
+}
+
+struct ValueOption
+{
+    const char* name;
+    ReadValue read;
+};
+
+constexpr ValueOption valueOptions[] {
+    { "--plugin", readInputPath<&RenderOptions::plugin> },
+    { "--midi", readInputPath<&RenderOptions::midi> },
+    { "--out", readOut },
+    { "--bank", readBank },
+    { "--sample", readInputPath<&RenderOptions::sample> },
+    { "--ornament", readInputPath<&RenderOptions::ornament> },
+    { "--set", readSetting },
+    { "--rate", readRate },
+    { "--block", readBlock },
+    { "--tail", readTail },
+    { "--seconds", readSeconds },
+    { "--bits", readBits },
+};
+
+const ValueOption* findValueOption (const juce::String& name)
+{
+    for (const auto& option : valueOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// What no single option can check: the ones required, and the ones that exclude each other.
+juce::String checkCombination (const RenderOptions& options)
+{
+    // Any --out names a file: a path taken from the working directory is never empty.
+    if (options.out == juce::File())
         return "--out FILE.wav is required";
 
     if (! options.midi && ! options.seconds)
@@ -146,6 +167,89 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
             return "--ornament is refused with --set ornament=0: slot 0 plays no ornament, so it would not be heard";
 
     return {};
+}
+
+// What a parameter's values mean, where they mean more than their number.
+juce::StringArray valueMeanings (const ParameterRow& row)
+{
+    juce::StringArray meanings;
+    if (row.text == ValueText::listed)
+        for (int i = 0; i < row.numTexts; ++i)
+            meanings.add (juce::String (row.minimum + i) + "=" + row.texts[i]);
+    else if (row.text == ValueText::onOff)
+        meanings.add ("0=Off, 1=On");
+    else if (row.text == ValueText::hexDigit)
+        meanings.add ("shown as one hexadecimal digit");
+    return meanings;
+}
+
+// A parameter of the table as the help lists it: ID, range, default, name and what the values
+// mean, wrapped under the name where they run past the help's width.
+juce::String parameterEntry (const ParameterRow& row)
+{
+    constexpr int width = 104;
+    const auto range = juce::String (row.minimum) + ".." + juce::String (row.maximum);
+    auto line = "  " + juce::String (row.id).paddedRight (' ', 14) + range.paddedRight (' ', 9) + "default "
+              + juce::String (row.defaultValue).paddedRight (' ', 4);
+    const auto indent = juce::String::repeatedString (" ", line.length());
+    line << row.name;
+
+    const auto meanings = valueMeanings (row);
+    juce::String entry;
+    for (int i = 0; i < meanings.size(); ++i)
+    {
+        const auto piece = (i == 0 ? ": " : ", ") + meanings[i];
+        if (i > 0 && line.length() + piece.length() > width)
+        {
+            entry << line << ",\n";
+            line = indent + meanings[i];
+        }
+        else
+            line << piece;
+    }
+    return entry + line + "\n";
+}
+
+// The plug-in's parameters, one entry per row of its table: a new row is listed with no more ado.
+juce::String parameterList()
+{
+    juce::String list;
+    for (const auto& row : parameterTable)
+        list << parameterEntry (row);
+    return list;
+}
+} // namespace
+
+juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOptions& options)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& name = arguments[i];
+
+        if (name == "--help" || name == "-h")
+        {
+            options.help = true;
+            return {};
+        }
+
+        if (name == "--list-banks")
+        {
+            options.listBanks = true;
+            return {};
+        }
+
+        const auto* option = findValueOption (name);
+        if (option == nullptr)
+            return "unknown option \"" + name + "\"";
+
+        if (i + 1 >= arguments.size())
+            return name + " needs a value";
+
+        if (const auto error = option->read (arguments[++i], options); error.isNotEmpty())
+            return error;
+    }
+
+    return checkCombination (options);
 }
 
 juce::String RenderOptions::usage (const juce::String& programName)
@@ -172,10 +276,11 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "  --seconds S           render S seconds instead, rounded to whole samples (up to 86400)\n"
            "  --help                this text\n"
            "\n"
-           "Parameter IDs: sample, ornament, perfectTune, envShape, envMode, manualEnvVal, ratioIdx, cmdType,\n"
-           "cmdSpeed, cmdSteps, gateOn, gateOff, smpStartStep, ornStartStep, patternNoise, noteVol.\n"
+           "Parameters for --set ID=VALUE (range, default, name, what the values mean):\n"
+         + parameterList()
+         + "\n"
            "A render lasts at most 24 hours; a MIDI file has at most 64 MiB and 10,000,000 events, at most 4096 of\n"
-           "them in one block. Files past WAV's 4 GiB are written as RF64. The output is written beside FILE.wav\n"
+           "them in one block. From 4 GiB of audio on the file is RF64. The output is written beside FILE.wav\n"
            "and renamed over it once complete: a failed render leaves the old file as it was.\n"
            "Exit status: 0 on success, 1 when rendering fails, 2 for a command-line error or a limit.\n";
 }
