@@ -45,3 +45,9 @@ add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
 add_test(NAME SourceFloors COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/Source
                                    -P "${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake")
 set_tests_properties(SourceFloors PROPERTIES LABELS engine)
+
+# The committed factory banks are the generator script's output.
+add_test(NAME FactoryBanksMatchTheirScript COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                                                   -DWORK_DIR=${CMAKE_BINARY_DIR}/factory-banks-check
+                                                   -P "${CMAKE_SOURCE_DIR}/cmake/CheckFactoryBanks.cmake")
+set_tests_properties(FactoryBanksMatchTheirScript PROPERTIES LABELS engine)

@@ -7,6 +7,8 @@
 #include "StateDocuments.h"
 #include "WavStreamWriter.h"
 
+#include "Data/FactoryBanks.h"
+
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -90,6 +92,24 @@ private:
     std::int64_t frames = 0;
 };
 
+// Each factory bank with its slots numbered as --set sample=N and --set ornament=N take them.
+juce::String factoryBankList()
+{
+    const auto numbered = [] (const juce::StringArray& names)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < names.size(); ++i)
+            items.add (juce::String (i + 1) + " " + names[i]);
+        return items.joinIntoString (", ");
+    };
+
+    juce::String text;
+    for (const auto& name : factoryBanks::names())
+        text << name << "\n  samples:   " << numbered (factoryBanks::sampleNames (name))
+             << "\n  ornaments: " << numbered (factoryBanks::ornamentNames (name)) << "\n";
+    return text;
+}
+
 std::vector<juce::File> inputsOf (const RenderOptions& options, const std::optional<juce::File>& defaultPlugin)
 {
     std::vector<juce::File> inputs;
@@ -118,6 +138,12 @@ int RenderCommand::run (const juce::StringArray& arguments) const
     if (options.help)
     {
         std::cout << RenderOptions::usage (programName);
+        return 0;
+    }
+
+    if (options.listBanks)
+    {
+        std::cout << factoryBankList();
         return 0;
     }
 

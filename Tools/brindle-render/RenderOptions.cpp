@@ -2,6 +2,8 @@
 
 #include "RenderLimits.h"
 
+#include "Data/FactoryBanks.h"
+
 #include <cmath>
 
 namespace
@@ -15,6 +17,9 @@ bool parseWholeNumber (const juce::String& text, int& value)
     value = trimmed.getIntValue();
     return true;
 }
+
+// `--bank factory:NAME` takes a bank compiled into the plug-in instead of a file.
+constexpr const char* factoryPrefix = "factory:";
 
 juce::File pathArgument (const juce::String& text)
 {
@@ -36,6 +41,12 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
             return {};
         }
 
+        if (option == "--list-banks")
+        {
+            options.listBanks = true;
+            return {};
+        }
+
         const bool takesValue = option == "--plugin" || option == "--midi" || option == "--out" || option == "--bank"
                              || option == "--sample" || option == "--ornament" || option == "--set"
                              || option == "--rate" || option == "--block" || option == "--tail"
@@ -51,7 +62,18 @@ juce::String RenderOptions::parse (const juce::StringArray& arguments, RenderOpt
 
         if (option == "--plugin")        options.plugin = pathArgument (value);
         else if (option == "--midi")     options.midi = pathArgument (value);
-        else if (option == "--bank")     options.bank = pathArgument (value);
+        else if (option == "--bank" && value.startsWith (factoryPrefix))
+        {
+            options.factoryBank = value.substring (juce::String (factoryPrefix).length());
+            if (! factoryBanks::names().contains (options.factoryBank))
+                return "--bank " + value + ": there is no factory bank \"" + options.factoryBank + "\" (--list-banks lists them)";
+            options.bank.reset();
+        }
+        else if (option == "--bank")
+        {
+            options.bank = pathArgument (value);
+            options.factoryBank.clear();
+        }
         else if (option == "--sample")   options.sample = pathArgument (value);
         else if (option == "--ornament") options.ornament = pathArgument (value);
         else if (option == "--out")
@@ -137,6 +159,8 @@ juce::String RenderOptions::usage (const juce::String& programName)
            "  --bits 16|24|32       sample format: 16 or 24-bit integer, 32-bit float (default 32)\n"
            "  --plugin PATH         the .vst3 bundle to load (default: the one built next to this program)\n"
            "  --bank FILE.brall     bank document applied through the plug-in's state before rendering\n"
+           "  --bank factory:NAME   one of the factory banks instead (see --list-banks)\n"
+           "  --list-banks          lists the factory banks with their samples and ornaments\n"
            "  --sample FILE.brsmp   sample document loaded into the active sample slot\n"
            "  --ornament FILE.brorn ornament document loaded into the active ornament slot; with no ornament\n"
            "                        selected it goes into slot 1 and selects it\n"

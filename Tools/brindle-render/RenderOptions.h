@@ -18,6 +18,7 @@ struct RenderOptions
     std::optional<juce::File> midi;
     juce::File out;
     std::optional<juce::File> bank;
+    juce::String factoryBank;   // --bank factory:NAME, one of the banks compiled into the plug-in
     std::optional<juce::File> sample;
     std::optional<juce::File> ornament;
     std::vector<Setting> settings;
@@ -27,6 +28,7 @@ struct RenderOptions
     std::optional<double> seconds;
     int bits = 32;
     bool help = false;
+    bool listBanks = false;
 
     // Fills `options` from the arguments (program name excluded). Returns an error message, or an
     // empty string. Relative paths are taken from the working directory.

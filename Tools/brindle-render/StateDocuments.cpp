@@ -1,5 +1,6 @@
 #include "StateDocuments.h"
 
+#include "Data/FactoryBanks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
 
@@ -155,7 +156,8 @@ private:
 juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots)
 {
     slots = {};
-    if (! options.bank && ! options.sample && ! options.ornament)
+    const bool hasBank = options.bank || options.factoryBank.isNotEmpty();
+    if (! hasBank && ! options.sample && ! options.ornament)
         return {};
 
     juce::String error;
@@ -163,6 +165,8 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
 
     if (options.bank)
         bankDocument = readDocument (*options.bank, documents::bankType, error);
+    else if (options.factoryBank.isNotEmpty())
+        bankDocument.parsed = documents::parse (factoryBanks::document (options.factoryBank));
     if (error.isEmpty() && options.sample)
         sampleDocument = readDocument (*options.sample, documents::sampleType, error);
     if (error.isEmpty() && options.ornament)
@@ -179,7 +183,7 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     if (bankElement == nullptr || parameters == nullptr || ! readStateBank (*bankElement, bank))
         return "the plug-in's state carries no instrument bank that can be edited";
 
-    if (options.bank)
+    if (hasBank)
         documents::applyBankDocument (bank, bankDocument.parsed);
 
     if (options.sample)
