@@ -2,6 +2,7 @@
 
 #include "Data/Clipboard.h"
 #include "Data/EditHistory.h"
+#include "Data/FactoryBanks.h"
 #include "GridEditRules.h"
 #include "GridFonts.h"
 #include "GridPainter.h"
@@ -740,5 +741,62 @@ juce::PopupMenu TrackerGrid::createHistoryMenu()
                   [safe = SafePointer<TrackerGrid> (this)] { if (safe != nullptr) safe->undo(); });
     menu.addItem (("Redo " + steps.redoCaption()).trimEnd(), steps.canRedo(), false,
                   [safe = SafePointer<TrackerGrid> (this)] { if (safe != nullptr) safe->redo(); });
+    menu.addSeparator();
+    menu.addSubMenu ("Factory banks", createFactoryMenu());
     return menu;
+}
+
+juce::PopupMenu TrackerGrid::createFactoryMenu()
+{
+    // Per bank: the whole bank, or one of its samples into the current sample slot, or one of
+    // its ornaments into the current ornament slot (none while "no ornament" is current).
+    const auto& bank = processor.getBank();
+    const auto sampleSlot = bank.currentSampleSlot();
+    const auto ornamentSlot = bank.currentOrnamentSlot();
+    const auto load = [safe = SafePointer<TrackerGrid> (this)] (const juce::String& caption,
+                                                                 std::function<bool (InstrumentBank&)> loader) {
+        return [safe, caption, loader] {
+            if (safe != nullptr)
+                safe->loadFromFactory (caption, loader);
+        };
+    };
+
+    juce::PopupMenu banks;
+    for (const auto& name : factoryBanks::names())
+    {
+        juce::PopupMenu samples, ornaments;
+        const auto sampleNames = factoryBanks::sampleNames (name);
+        const auto ornamentNames = factoryBanks::ornamentNames (name);
+
+        for (int i = 0; i < sampleNames.size(); ++i)
+            samples.addItem (juce::String (i + 1) + "  " + sampleNames[i],
+                             load ("Load sample " + sampleNames[i], [name, i] (InstrumentBank& b) {
+                                 return factoryBanks::loadSample (b, name, i, b.currentSampleSlot());
+                             }));
+
+        for (int i = 0; i < ornamentNames.size(); ++i)
+            ornaments.addItem (juce::String (i + 1) + "  " + ornamentNames[i], ornamentSlot != 0, false,
+                               load ("Load ornament " + ornamentNames[i], [name, i] (InstrumentBank& b) {
+                                   const auto slot = b.currentOrnamentSlot();
+                                   return slot != 0 && factoryBanks::loadOrnament (b, name, i + 1, slot);
+                               }));
+
+        juce::PopupMenu one;
+        one.addItem ("Load the whole bank", load ("Load bank " + name, [name] (InstrumentBank& b) {
+                                                     return factoryBanks::load (b, name);
+                                                 }));
+        one.addSubMenu ("Sample into slot " + juce::String (sampleSlot + 1), samples);
+        one.addSubMenu ("Ornament into slot " + juce::String (ornamentSlot), ornaments, ornamentSlot != 0);
+        banks.addSubMenu (name, one);
+    }
+
+    return banks;
+}
+
+void TrackerGrid::loadFromFactory (const juce::String& caption, const std::function<bool (InstrumentBank&)>& loader)
+{
+    beginAction (caption);
+    loader (processor.getBank());
+    endAction();
+    repaint();
 }

@@ -11,6 +11,7 @@
 
 class BrindleAudioProcessor;
 class EditHistory;
+class InstrumentBank;
 
 // Step editor for the active sample (16 steps a page, four pages) or the active ornament
 // (all 64 steps), with a toolbar in its header band. Draws and edits the processor's bank in
@@ -42,7 +43,8 @@ public:
     void redo();
 
     // A right-click shows a menu of "Undo <action>" and "Redo <action>", greyed when there is
-    // none, through the launcher; tests replace it to play the user's part.
+    // none, and of the factory banks, whose instruments load into the current slots; through
+    // the launcher, which tests replace to play the user's part.
     using MenuLauncher = std::function<void (const juce::PopupMenu&)>;
     void setMenuLauncher (MenuLauncher launcher) { menuLauncher = std::move (launcher); }
 
@@ -96,6 +98,9 @@ private:
     void ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step);
     void endGestures() noexcept;
     juce::PopupMenu createHistoryMenu();
+    juce::PopupMenu createFactoryMenu();
+    // One step of the history, like Load and Load All: the loader changes the bank.
+    void loadFromFactory (const juce::String& caption, const std::function<bool (InstrumentBank&)>& loader);
     EditHistory& history() noexcept;
 
     bank::StepTable<bank::numSamples>& maskTable (int row) noexcept;

@@ -3,6 +3,7 @@
 #include "Support/ProcessorTestHelpers.h"
 
 #include "Data/EditHistory.h"
+#include "Data/FactoryBanks.h"
 #include "Grid/GridColours.h"
 #include "Data/InstrumentDocuments.h"
 
@@ -282,6 +283,81 @@ TEST_F (GridUndo, AnUndoInTheMiddleOfAGestureEndsItSoThatNothingGoesUnrecorded)
     }
 }
 
+namespace
+{
+// The item of `menu` with this text, or nullptr.
+const juce::PopupMenu::Item* itemIn (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        if (item.getItem().text == text)
+            return &item.getItem();
+    return nullptr;
+}
+} // namespace
+
+TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheHost)
+{
+    juce::PopupMenu shown;
+    grid.setMenuLauncher ([&] (const juce::PopupMenu& menu) { shown = menu; });
+    test_support::HostNotifications notifications (processor);
+
+    // Through the menus as the musician goes: Factory banks > drums > ...
+    const auto choose = [&] (const juce::StringArray& path) {
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        grid.mouseDown (editorTest::mouseEvent (grid, barPoint (2, 5.0f), mods));
+        grid.mouseUp (editorTest::mouseEvent (grid, barPoint (2, 5.0f), mods));
+        const juce::PopupMenu* menu = &shown;
+        const juce::PopupMenu::Item* item = nullptr;
+        for (const auto& step : path)
+        {
+            item = itemIn (*menu, step);
+            if (item == nullptr)
+                return juce::String ("no item \"") + step + "\"";
+            if (item->subMenu != nullptr)
+                menu = item->subMenu.get();
+        }
+        if (item == nullptr)
+            return juce::String ("no path");
+        if (! item->isEnabled)
+            return juce::String ("disabled");
+        item->action();
+        return juce::String();
+    };
+
+    BrindleAudioProcessor reference;
+    ASSERT_TRUE (factoryBanks::load (reference.getBank(), "drums"));
+    const auto& drums = reference.getBank();
+
+    bank.currentSample = 5;
+    bank.currentOrnament = 3;
+    const auto before = BankSnapshot::of (bank);
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", "1  " + drums.sampleNames[0] }), "");
+    EXPECT_EQ (bank.sampleNames[5], drums.sampleNames[0]);
+    for (int n = 0; n < bank::numSteps; ++n)
+        EXPECT_EQ (bank.envData[5][static_cast<std::size_t> (n)].get(), drums.envData[0][static_cast<std::size_t> (n)].get()) << n;
+    EXPECT_EQ (history.undoCaption(), "Load sample " + drums.sampleNames[0]);
+    EXPECT_EQ (notifications.count, 1);
+
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", "2  " + drums.ornamentNames[2] }), "");
+    EXPECT_EQ (bank.ornamentNames[3], drums.ornamentNames[2]);
+    EXPECT_EQ (notifications.count, 2);
+
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Load the whole bank" }), "");
+    EXPECT_EQ (bank.sampleNames, drums.sampleNames);
+    EXPECT_EQ (bank.ornamentNames[16], drums.ornamentNames[16]);
+    EXPECT_EQ (notifications.count, 3);
+    EXPECT_EQ (history.undoCaption(), "Load bank drums");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (grid.keyPressed (ctrlZ));
+    EXPECT_EQ (BankSnapshot::of (bank), before) << before.firstDifference (BankSnapshot::of (bank));
+
+    // With no ornament current there is no slot to load an ornament into.
+    bank.currentOrnament = 0;
+    EXPECT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 0", "1  " + drums.ornamentNames[1] }), "disabled");
+    EXPECT_EQ (factoryBanks::names().size(), 8);
+}
+
 TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
 {
     datatest::TemporaryFolder folder;
@@ -342,7 +418,8 @@ TEST_F (GridUndo, RightClickMenuNamesTheStepsAndANewActionDropsTheRedo)
         grid.mouseUp (editorTest::mouseEvent (grid, where, mods));
         Items items;
         for (juce::PopupMenu::MenuItemIterator item (shown); item.next();)
-            items.emplace_back (item.getItem().text, item.getItem().isEnabled);
+            if (! item.getItem().isSeparator && item.getItem().subMenu == nullptr)   // the factory banks aside
+                items.emplace_back (item.getItem().text, item.getItem().isEnabled);
         return items;
     };
     const auto choose = [&] (int index) {

@@ -1,5 +1,7 @@
 // What an LV2 host reads about the parameters and the preset from the built bundle's Turtle files.
 
+#include "Support/HostContract.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -28,20 +30,18 @@ TEST (Lv2Export, SwitchesAreTogglesAndIntegersCarryNoMisplacedScalePoints)
     const auto dsp = turtle ("dsp.ttl");
     ASSERT_TRUE (dsp.isNotEmpty());
 
-    for (const auto* id : { "perfectTune", "envMode", "bandLimited" })
+    for (const auto& parameter : hostContract::parameters())
     {
-        const auto block = parameterBlock (dsp, id);
-        EXPECT_TRUE (block.contains ("lv2:toggled")) << id << ":\n" << block;
-    }
-
-    // JUCE writes scale points at normalised values beside ports that carry plain values; an
-    // integer parameter with scale points would offer "A" at 0.25 for the envelope shape.
-    for (const auto* id : { "sample", "ornament", "envShape", "manualEnvVal", "ratioIdx", "cmdType", "cmdSpeed",
-                            "cmdSteps", "gateOn", "gateOff", "smpStartStep", "ornStartStep", "patternNoise", "noteVol" })
-    {
+        const auto* id = parameter.id;
         const auto block = parameterBlock (dsp, id);
         ASSERT_TRUE (block.isNotEmpty()) << id;
-        EXPECT_FALSE (block.contains ("lv2:scalePoint")) << id << ":\n" << block;
+
+        // JUCE writes scale points at normalised values beside ports that carry plain values;
+        // an integer parameter with scale points would offer "A" at 0.25 for the envelope shape.
+        if (parameter.kind == hostContract::Kind::toggle)
+            EXPECT_TRUE (block.contains ("lv2:toggled")) << id << ":\n" << block;
+        else
+            EXPECT_FALSE (block.contains ("lv2:scalePoint")) << id << ":\n" << block;
     }
 }
 
