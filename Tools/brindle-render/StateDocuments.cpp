@@ -3,6 +3,7 @@
 #include "Data/FactoryBanks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
+#include "Processor/ParameterTable.h"
 
 namespace
 {
@@ -189,14 +190,17 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     if (options.sample)
     {
         const auto sample = settingOr (options, "sample", parameterValue (*parameters, "sample", 1.0));
-        slots.sample = juce::jlimit (1, 16, juce::roundToInt (sample));
+        const auto& range = rowOf (Param::sample);
+        slots.sample = juce::jlimit (range.minimum, range.maximum, juce::roundToInt (sample));
         documents::readSampleDocument (bank, sampleDocument.text, slots.sample - 1);
     }
 
     if (options.ornament)
     {
-        const auto ornament = juce::jlimit (0, 16, juce::roundToInt (settingOr (options, "ornament",
-                                                                              parameterValue (*parameters, "ornament", 0.0))));
+        const auto& range = rowOf (Param::ornament);
+        const auto ornament = juce::jlimit (range.minimum, range.maximum,
+                                            juce::roundToInt (settingOr (options, "ornament",
+                                                                         parameterValue (*parameters, "ornament", 0.0))));
         slots.ornament = ornament == 0 ? 1 : ornament;
         slots.ornamentNeedsSelecting = ornament == 0;
         documents::readOrnamentFileDocument (bank, ornamentDocument.text, slots.ornament);
