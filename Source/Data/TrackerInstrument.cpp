@@ -239,7 +239,8 @@ bool FrameOutput::operator== (const FrameOutput& o) const noexcept
 
 juce::String Notice::text() const
 {
-    const auto who = (module > 0 ? "Module 2 " : "") + juce::String (ornament ? "O" : "S") + juce::String (number);
+    const auto who = number < 0 ? juce::String (ornament ? "Ornament" : "Sample")
+                                : (module > 0 ? "Module 2 " : "") + juce::String (ornament ? "O" : "S") + juce::String (number);
     const auto atSteps = [this] (const char* what) { return (steps != 0 ? " steps " + stepList (steps) : juce::String()) + ": " + what; };
 
     switch (kind)
@@ -398,7 +399,9 @@ std::vector<FrameOutput> ourFrames (const ImportedSample& sample)
     const auto loopEnd = std::clamp (sample.loopEnd, loopStart, maxSteps - 1);
     const auto frameCount = playOrder (loopStart, loopEnd).size();
 
-    int toneAccumulator = 0, slide = 0, noiseAccumulator = 0, envelopeAccumulator = 0;
+    // Wide enough that no stored value can overflow them over the frames played.
+    long long toneAccumulator = 0, slide = 0;
+    int noiseAccumulator = 0, envelopeAccumulator = 0;
     int position = 0;
     std::vector<FrameOutput> frames;
 
@@ -413,8 +416,8 @@ std::vector<FrameOutput> ourFrames (const ImportedSample& sample)
 
         FrameOutput out;
         out.step = index;
-        out.tone = wrap (-(toneAccumulator + s.valData), periodRange);
-        out.volume = std::clamp (slide + s.envData + volumeStep, 0, maxVolume);
+        out.tone = static_cast<int> ((-(toneAccumulator + s.valData) % periodRange + periodRange) % periodRange);
+        out.volume = static_cast<int> (std::clamp<long long> (slide + s.envData + volumeStep, 0, maxVolume));
 
         if (s.maskNData == 1)
             out.noise = accumulates ? (s.maskEData == 1 ? noiseAccumulator : wrap (noiseAccumulator + delta, noiseRange))

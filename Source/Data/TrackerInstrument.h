@@ -98,7 +98,7 @@ struct Notice
 {
     NoticeKind kind;
     bool ornament = false;       // about an ornament (else a sample)
-    int number = 0;              // the tracker's instrument number (0 when about the file)
+    int number = -1;             // the tracker's instrument number; -1 for a single-instrument file
     int module = 0;              // 0, or 1 for the second module of a TurboSound pair
     std::uint64_t steps = 0;     // bit n: step n, for the kinds that name steps
 
@@ -121,9 +121,10 @@ struct OrnamentConversion
 ImportedStep literalStep (const TrackerLine& line) noexcept;
 
 // The tracker sample in our terms, with the rules for noise, envelope and volume slides applied
-// and notices for what still differs. `number` and `module` only label the notices.
-SampleConversion convertSample (const TrackerSample& sample, const juce::String& name, int number = 0, int module = 0);
-OrnamentConversion convertOrnament (const TrackerOrnament& ornament, const juce::String& name, int number = 0, int module = 0);
+// and notices for what still differs. `number` and `module` only label the notices (-1: a
+// single-instrument file).
+SampleConversion convertSample (const TrackerSample& sample, const juce::String& name, int number = -1, int module = 0);
+OrnamentConversion convertOrnament (const TrackerOrnament& ornament, const juce::String& name, int number = -1, int module = 0);
 
 // A conversion's steps with the literal mapping instead of the rules (loops as convertSample).
 ImportedSample literalSample (const TrackerSample& sample, const juce::String& name);

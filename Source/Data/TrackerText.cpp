@@ -49,27 +49,42 @@ int hexValue (char c) noexcept
     return -1;
 }
 
-// The text's lines, trimmed, with their line numbers.
-struct Lines
+// The text's lines, trimmed, found as they are asked for (in order): a text of many short lines
+// costs no more memory than one line.
+class Lines
 {
-    std::vector<std::string_view> text;
-
-    explicit Lines (std::string_view all)
+public:
+    explicit Lines (std::string_view all) : rest (all)
     {
         // A UTF-8 byte-order mark is not part of the first line.
-        if (all.size() >= 3 && all.substr (0, 3) == "\xef\xbb\xbf")
-            all.remove_prefix (3);
+        if (rest.substr (0, 3) == "\xef\xbb\xbf")
+            rest.remove_prefix (3);
 
-        while (! all.empty())
-        {
-            const auto end = all.find ('\n');
-            text.push_back (trimmed (all.substr (0, end)));
-            all.remove_prefix (end == std::string_view::npos ? all.size() : end + 1);
-        }
+        load();
     }
 
-    std::size_t size() const noexcept { return text.size(); }
-    std::string_view operator[] (std::size_t i) const noexcept { return text[i]; }
+    bool has (std::size_t i) noexcept                      { moveTo (i); return present && index == i; }
+    std::string_view operator[] (std::size_t i) noexcept   { moveTo (i); return current; }
+    bool isLast (std::size_t i) noexcept                   { moveTo (i); return rest.empty(); }
+
+private:
+    void load() noexcept
+    {
+        present = ! rest.empty();
+        const auto end = rest.find ('\n');
+        current = trimmed (rest.substr (0, end));
+        rest.remove_prefix (end == std::string_view::npos ? rest.size() : end + 1);
+    }
+
+    void moveTo (std::size_t i) noexcept
+    {
+        for (; index < i && present; ++index)
+            load();
+    }
+
+    std::string_view rest, current;
+    std::size_t index = 0;
+    bool present = false;
 };
 
 bool isHeader (std::string_view line) noexcept
@@ -216,12 +231,12 @@ struct SampleBlock
     std::size_t next = 0;
 };
 
-std::optional<SampleBlock> readSampleBlock (const Lines& lines, std::size_t first, bool decimalNoise, Verdict& verdict)
+std::optional<SampleBlock> readSampleBlock (Lines& lines, std::size_t first, bool decimalNoise, Verdict& verdict)
 {
     SampleBlock block;
     auto i = first;
 
-    for (; i < lines.size() && ! lines[i].empty() && ! isHeader (lines[i]); ++i)
+    for (; lines.has (i) && ! lines[i].empty() && ! isHeader (lines[i]); ++i)
     {
         if (block.sample.lines.size() == at (maxRecordLength))
         {
@@ -234,8 +249,8 @@ std::optional<SampleBlock> readSampleBlock (const Lines& lines, std::size_t firs
         if (! parsed.has_value())
         {
             // A bad last line is most likely a file cut short.
-            verdict = badLine (i + 1 == lines.size() ? "cut sample line" : "bad sample line", i);
-            if (i + 1 == lines.size())
+            verdict = badLine (lines.isLast (i) ? "cut sample line" : "bad sample line", i);
+            if (lines.isLast (i))
                 verdict.refusal = Refusal::truncated;
             return std::nullopt;
         }
@@ -254,20 +269,20 @@ std::optional<SampleBlock> readSampleBlock (const Lines& lines, std::size_t firs
 }
 
 // After a record only blank lines may come before the next section (or the end).
-std::optional<Verdict> strayText (const Lines& lines, std::size_t& i, bool headerAllowed)
+std::optional<Verdict> strayText (Lines& lines, std::size_t& i, bool headerAllowed)
 {
-    while (i < lines.size() && lines[i].empty())
+    while (lines.has (i) && lines[i].empty())
         ++i;
 
-    if (i == lines.size() || (headerAllowed && isHeader (lines[i])))
+    if (! lines.has (i) || (headerAllowed && isHeader (lines[i])))
         return std::nullopt;
 
     return badLine ("stray text at line", i);
 }
 
-std::optional<std::size_t> findHeader (const Lines& lines, std::string_view name)
+std::optional<std::size_t> findHeader (Lines& lines, std::string_view name)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; lines.has (i); ++i)
         if (isHeader (lines[i]) && equalsIgnoringCase (headerName (lines[i]), name))
             return i;
 
@@ -402,7 +417,7 @@ SampleImport readVtsSample (const char* data, std::size_t size, const juce::Stri
     if (const auto refusal = sizeRefusal (size, maxInstrumentTextSize))
         return { *refusal, {} };
 
-    const Lines lines ({ data, size });
+    Lines lines ({ data, size });
     const auto header = findHeader (lines, "Sample");
 
     if (! header.has_value())
@@ -420,7 +435,7 @@ SampleImport readVtsSample (const char* data, std::size_t size, const juce::Stri
         return { *stray, {} };
 
     result.result = convertSample (block->sample, singleName (stem));
-    addLoopMarkNotice (result.result.notices, block->loopMarks, false, 0, 0);
+    addLoopMarkNotice (result.result.notices, block->loopMarks, false, -1, 0);
     return result;
 }
 
@@ -429,7 +444,7 @@ OrnamentImport readVtoOrnament (const char* data, std::size_t size, const juce::
     if (const auto refusal = sizeRefusal (size, maxInstrumentTextSize))
         return { *refusal, {} };
 
-    const Lines lines ({ data, size });
+    Lines lines ({ data, size });
     const auto header = findHeader (lines, "Ornament");
 
     if (! header.has_value())
@@ -437,7 +452,7 @@ OrnamentImport readVtoOrnament (const char* data, std::size_t size, const juce::
 
     auto i = *header + 1;
 
-    if (i == lines.size() || lines[i].empty())
+    if (! lines.has (i) || lines[i].empty())
         return { refused (Refusal::truncated, "no ornament line"), {} };
 
     const auto parsed = parseOrnamentLine (lines[i]);
@@ -452,7 +467,7 @@ OrnamentImport readVtoOrnament (const char* data, std::size_t size, const juce::
 
     OrnamentImport result;
     result.result = convertOrnament (parsed->ornament, singleName (stem));
-    addLoopMarkNotice (result.result.notices, parsed->loopMarks, true, 0, 0);
+    addLoopMarkNotice (result.result.notices, parsed->loopMarks, true, -1, 0);
     return result;
 }
 
@@ -466,13 +481,13 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
         return result;
     }
 
-    const Lines lines ({ data, size });
+    Lines lines ({ data, size });
     std::size_t i = 0;
 
-    while (i < lines.size() && lines[i].empty())
+    while (lines.has (i) && lines[i].empty())
         ++i;
 
-    if (i == lines.size() || ! isHeader (lines[i]) || ! equalsIgnoringCase (headerName (lines[i]), "Module"))
+    if (! lines.has (i) || ! isHeader (lines[i]) || ! equalsIgnoringCase (headerName (lines[i]), "Module"))
     {
         result.verdict = refused (Refusal::notTrackerFile, "not a tracker text module");
         return result;
@@ -481,7 +496,7 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
     std::vector<TextModule> modules;
     const auto fail = [&result] (Verdict verdict) { result.verdict = std::move (verdict); return result; };
 
-    while (i < lines.size())
+    while (lines.has (i))
     {
         const auto line = lines[i];
 
@@ -508,10 +523,10 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
         else if (equalsIgnoringCase (name, "Info"))
         {
             // Free text, which may hold anything, up to its end mark.
-            while (i < lines.size() && ! equalsIgnoringCase (lines[i], "[/Info]"))
+            while (lines.has (i) && ! equalsIgnoringCase (lines[i], "[/Info]"))
                 ++i;
 
-            i = std::min (i + 1, lines.size());
+            ++i;
         }
         else if (const auto sample = sectionNumber (name, "Sample"); sample >= 0)
         {
@@ -536,10 +551,10 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
             if (ornament > 15 || modules.back().ornaments[at (ornament)].has_value())
                 return fail (badLine ("bad section at line", i - 1));
 
-            const auto parsed = i < lines.size() ? parseOrnamentLine (lines[i]) : std::nullopt;
+            const auto parsed = lines.has (i) ? parseOrnamentLine (lines[i]) : std::nullopt;
 
             if (! parsed.has_value())
-                return fail (i < lines.size() ? badLine ("bad ornament line", i) : refused (Refusal::truncated, "no ornament line"));
+                return fail (lines.has (i) ? badLine ("bad ornament line", i) : refused (Refusal::truncated, "no ornament line"));
 
             ++i;
 
@@ -552,7 +567,7 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
         else
         {
             // Patterns and anything newer: not instruments.
-            while (i < lines.size() && ! isHeader (lines[i]))
+            while (lines.has (i) && ! isHeader (lines[i]))
                 ++i;
         }
     }

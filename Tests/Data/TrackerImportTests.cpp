@@ -602,7 +602,7 @@ TEST (TrackerBounds, OrnamentOffsetsAreClampedToTheEditorsRange)
     ASSERT_EQ (import.result.notices.size(), 1u);
     EXPECT_EQ (import.result.notices[0].kind, NoticeKind::offsetClamped);
     EXPECT_EQ (import.result.notices[0].steps, 0b11u);
-    EXPECT_EQ (import.result.notices[0].text(), "O0 steps 0, 1: offset clamped to +-96");
+    EXPECT_EQ (import.result.notices[0].text(), "Ornament steps 0, 1: offset clamped to +-96");
 }
 
 namespace
@@ -699,7 +699,9 @@ TEST (TrackerModules, BothHalvesOfATurboSoundPairAreOffered)
     second.ornaments[2] = { 0, { 7 } };
 
     const auto binary = readPt3 (trackerfixture::turboSoundPair (trackerfixture::pt3Bytes (first), trackerfixture::pt3Bytes (second)));
-    const auto text = readText (trackerfixture::textModule (first, MaskStyle::letters) + trackerfixture::textModule (second, MaskStyle::dots));
+    // Free text between the blocks may look like anything, sections included.
+    const auto text = readText (trackerfixture::textModule (first, MaskStyle::letters) + "[Info]\r\n[Sample1]\r\nnot a line\r\n[/Info]\r\n"
+                                + trackerfixture::textModule (second, MaskStyle::dots));
 
     for (const auto* import : { &binary, &text })
     {
@@ -870,4 +872,15 @@ TEST (TrackerSingleFiles, ASampleOrOrnamentGoesToTheGivenSlotOnly)
     o.offsets[2] = -12;
 
     EXPECT_TRUE (BankSnapshot::of (bank) == expected) << BankSnapshot::of (bank).firstDifference (expected);
+}
+
+TEST (TrackerSingleFiles, TheLastOfSeveralLoopMarksCountsAndIsNoticed)
+{
+    const auto text = std::string ("[Sample]\nT.. +000_ +00_ 1_ L\nT.. +000_ +00_ 2_\nT.. +000_ +00_ 3_ L\nT.. +000_ +00_ 4_\n");
+    const auto import = readVtsSample (text.data(), text.size(), "marks");
+    ASSERT_TRUE (import.verdict.accepted());
+    EXPECT_EQ (import.result.sample.loopStart, 2);
+    EXPECT_EQ (import.result.sample.loopEnd, 3);
+    ASSERT_EQ (import.result.notices.size(), 1u);
+    EXPECT_EQ (import.result.notices[0].text(), "Sample: several loop marks, the last counts");
 }
