@@ -1,4 +1,5 @@
-// Feeds untrusted bytes to the three document readers and to the plug-in state reader.
+// Feeds untrusted bytes to the three document readers, the plug-in state reader and the
+// tracker file readers (single samples and ornaments, text and PT3 modules).
 // The first byte picks the reader and the target slot; the rest is the text or the blob.
 // Besides crashes and sanitizer reports, it aborts when a reader that refused its input
 // changed the bank (or, for the state, the parameters).

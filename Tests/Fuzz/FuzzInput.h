@@ -2,6 +2,8 @@
 
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
+#include "Data/Pt3Module.h"
+#include "Data/TrackerText.h"
 #include "Processor/BrindleAudioProcessor.h"
 
 #include <cstddef>
@@ -12,7 +14,12 @@
 // that a seed means the same to both.
 namespace fuzzInput
 {
-enum Reader { sampleReader, ornamentFileReader, ornamentClipboardReader, bankReader, stateReader, numReaders };
+enum Reader
+{
+    sampleReader, ornamentFileReader, ornamentClipboardReader, bankReader, stateReader,
+    trackerSampleReader, trackerOrnamentReader, trackerTextModuleReader, pt3Reader,
+    numReaders
+};
 
 inline Reader readerOf (std::uint8_t selector) { return static_cast<Reader> (selector % numReaders); }
 inline int slotOf (std::uint8_t selector)      { return (selector / numReaders) % bank::numOrnaments; }
@@ -25,6 +32,16 @@ inline bool read (BrindleAudioProcessor& processor, std::uint8_t selector, const
 
     if (readerOf (selector) == stateReader)
         return pluginState::restore (processor.getValueTreeState(), bank, body, static_cast<int> (size));
+
+    // Tracker files are read as bytes; the slot number also picks the half of a TurboSound pair.
+    switch (readerOf (selector))
+    {
+        case trackerSampleReader:     return trackerImport::applySample (bank, trackerImport::readVtsSample (body, size, "fuzz"), slot % bank::numSamples);
+        case trackerOrnamentReader:   return trackerImport::applyOrnament (bank, trackerImport::readVtoOrnament (body, size, "fuzz"), slot);
+        case trackerTextModuleReader: return trackerImport::applyModule (bank, trackerImport::readVortexTextModule (body, size, "fuzz"), slot % 2);
+        case pt3Reader:               return trackerImport::applyModule (bank, trackerImport::readPt3Module (body, size, "fuzz"), slot % 2);
+        default:                      break;
+    }
 
     // The way file text becomes a String; clipboard text arrives as a String already.
     const auto text = documents::textFromUtf8 (body, size);
