@@ -1,5 +1,7 @@
 #include "FileCommands.h"
 
+#include "TrackerFiles.h"
+
 namespace
 {
 using documents::RefusalReason;
@@ -15,6 +17,18 @@ const char* extensionOf (Kind kind) noexcept
     }
 
     return ".brall";
+}
+
+trackerFiles::Target trackerTarget (Kind kind) noexcept
+{
+    switch (kind)
+    {
+        case Kind::sample:    return trackerFiles::Target::sample;
+        case Kind::ornament:  return trackerFiles::Target::ornament;
+        case Kind::bank:      break;
+    }
+
+    return trackerFiles::Target::bank;
 }
 
 // The button that asked for the load: the history step's caption and the notice's first word.
@@ -103,7 +117,9 @@ void FileCommands::save (Kind kind, const char* title, juce::String text)
 
 void FileCommands::load (Kind kind, const char* title)
 {
-    launch (kind, { title, juce::String ("*") + extensionOf (kind), false, {} }, [this, kind] (const juce::File& chosen) {
+    const auto patterns = juce::String ("*") + extensionOf (kind) + ";" + trackerFiles::patternsFor (trackerTarget (kind));
+
+    launch (kind, { title, patterns, false, {} }, [this, kind] (const juce::File& chosen) {
         // A cancelled chooser gives an empty path: nothing was asked, so nothing is refused.
         if (chosen != juce::File())
             loadFrom (chosen, kind);
@@ -188,6 +204,9 @@ FileCommands::LoadOutcome FileCommands::loadFrom (const juce::File& file, Kind k
     if (! file.existsAsFile())
         return refuse (kind, RefusalReason::unreadable);
 
+    if (trackerFiles::isTrackerFile (file, trackerTarget (kind)))
+        return importFrom (file, kind);
+
     auto why = RefusalReason::none;
     const auto text = documents::readTextFile (file, why);
 
@@ -216,12 +235,39 @@ void FileCommands::read (Kind kind, const juce::String& text, RefusalReason& why
     }
 }
 
-FileCommands::LoadOutcome FileCommands::refuse (Kind kind, RefusalReason reason)
+FileCommands::LoadOutcome FileCommands::importFrom (const juce::File& file, Kind kind)
 {
-    const auto words = describe (reason, kind);
-    refusal = { refusal.serial + 1, juce::String (loadCaption (kind)) + " refused: " + words, words,
-                juce::Time::getMillisecondCounter() };
+    const auto slot = kind == Kind::ornament ? bank.currentOrnamentSlot() : bank.currentSampleSlot();
+
+    history.begin (loadCaption (kind));
+    const auto imported = trackerFiles::importFile (bank, file, trackerTarget (kind), slot);
+    history.commit();
+
+    // The same rule as for Brindle's own files: a sample load tells the host of any file it opened.
+    if (imported.accepted() || kind == Kind::sample)
+        postTrackerDataChanged();
+
+    if (! imported.accepted())
+        return refuse (kind, RefusalReason::foreignFile, imported.verdict.reason);
+
+    if (! imported.notices.empty())
+        tell (juce::String (loadCaption (kind)) + ": " + trackerFiles::summary (imported.notices), {}, false);
+
+    return {};
+}
+
+FileCommands::LoadOutcome FileCommands::refuse (Kind kind, RefusalReason reason, juce::String words)
+{
+    if (words.isEmpty())
+        words = describe (reason, kind);
+
+    tell (juce::String (loadCaption (kind)) + " refused: " + words, words, true);
     return { reason, words };
+}
+
+void FileCommands::tell (const juce::String& text, const juce::String& reason, bool refused)
+{
+    notice = { notice.serial + 1, text, reason, juce::Time::getMillisecondCounter(), refused };
 }
 
 juce::String FileCommands::describe (RefusalReason reason, Kind kind)
@@ -238,6 +284,7 @@ juce::String FileCommands::describe (RefusalReason reason, Kind kind)
         case RefusalReason::numberTooLong:  return "a number is too long";
         case RefusalReason::stringTooLong:  return "a name or text is too long";
         case RefusalReason::noSlot:         return "no slot to load into";
+        case RefusalReason::foreignFile:    return "not a tracker file it can read";
         case RefusalReason::wrongType:      break;
     }
 

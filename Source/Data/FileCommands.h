@@ -13,10 +13,12 @@
 #include "InstrumentDocuments.h"
 
 // Export and import of one sample (.brsmp), one ornament (.brorn) or the whole bank (.brall)
-// through the platform's file chooser. Owned beside the bank it serves (by the processor), so
+// through the platform's file chooser; Load and Load All also import the tracker world's
+// files (.vts, .vto; .pt3, .txt, .vt2). Owned beside the bank it serves (by the processor), so
 // neither an open chooser nor a message posted by a finished load outlives the bank. Message
 // thread only. Every load is one step of the history, named after the button that asked for
-// it ("Load", "Load All"); a refused load is kept as the last refusal for the window to show.
+// it ("Load", "Load All"); a refused load, or an import that could not be exact, is kept as
+// the last notice for the window to show.
 class FileCommands
 {
 public:
@@ -32,16 +34,17 @@ public:
         bool accepted() const noexcept { return refusal == documents::RefusalReason::none; }
     };
 
-    // The last refused load. `serial` advances with every refusal and only then (0: none
-    // yet), so a window that polls it sees each refusal once, also one that happened while it
-    // was closed; `millisecondCounter` (juce::Time::getMillisecondCounter at the refusal) tells
-    // it how old the refusal is.
-    struct Refusal
+    // The last refused load, or the last import that could not be exact. `serial` advances
+    // with every such load and only then (0: none yet), so a window that polls it sees each
+    // once, also one that happened while it was closed; `millisecondCounter`
+    // (juce::Time::getMillisecondCounter at the load) tells it how old the notice is.
+    struct Notice
     {
         std::uint32_t serial = 0;
-        juce::String text;     // the notice: "Load refused: not UTF-8 text", "Load All refused: empty file"
-        juce::String reason;   // the reason alone, as in LoadOutcome
+        juce::String text;     // "Load refused: not UTF-8 text", "Load All: S3 steps 4, 5: envelope differs ..."
+        juce::String reason;   // a refusal's reason alone, as in LoadOutcome; empty for an import
         std::uint32_t millisecondCounter = 0;
+        bool refused = false;
     };
 
     FileCommands (InstrumentBank& bankToServe, EditHistory& historyToRecordIn);
@@ -60,14 +63,14 @@ public:
     static bool writeDocument (const juce::File& chosen, const juce::String& extension, const juce::String& text);
 
     // Read the file into the current sample, the current ornament (slot 0 included) or the
-    // bank. A refused file leaves the bank as it was and becomes the last refusal. Loading a
-    // sample tells the host whenever the file exists; the others only when the document was
-    // accepted.
+    // bank; a tracker file by its extension. A refused file leaves the bank as it was and
+    // becomes the last notice. Loading a sample tells the host whenever the file exists; the
+    // others only when the file was accepted.
     LoadOutcome loadSampleFrom (const juce::File& file);
     LoadOutcome loadOrnamentFrom (const juce::File& file);
     LoadOutcome loadAllFrom (const juce::File& file);
 
-    Refusal lastRefusal() const { return refusal; }
+    Notice lastNotice() const { return notice; }
 
     // The refusal reason as the musician reads it, for a document of the given kind.
     static juce::String describe (documents::RefusalReason reason, DocumentKind kind);
@@ -102,7 +105,9 @@ private:
 
     LoadOutcome loadFrom (const juce::File& file, DocumentKind kind);
     void read (DocumentKind kind, const juce::String& text, documents::RefusalReason& why);
-    LoadOutcome refuse (DocumentKind kind, documents::RefusalReason reason);
+    LoadOutcome importFrom (const juce::File& file, DocumentKind kind);
+    LoadOutcome refuse (DocumentKind kind, documents::RefusalReason reason, juce::String words = {});
+    void tell (const juce::String& text, const juce::String& reason, bool refused);
 
     juce::File& lastFolder (DocumentKind kind) { return lastFolders[static_cast<std::size_t> (kind)]; }
 
@@ -115,7 +120,7 @@ private:
     ChooserLauncher chooserLauncher;
     std::unique_ptr<juce::FileChooser> chooser;
     std::array<juce::File, 3> lastFolders;   // by DocumentKind, for the life of the instance
-    Refusal refusal;
+    Notice notice;
 
     JUCE_DECLARE_NON_COPYABLE (FileCommands)
 };

@@ -37,7 +37,8 @@ enum class RefusalReason
     numberTooLong,
     stringTooLong,
     wrongType,       // JSON, but not an object whose "type" is the reader's
-    noSlot           // the slot to read into is out of range
+    noSlot,          // the slot to read into is out of range
+    foreignFile      // another program's file that its importer refused (the importer says why)
 };
 
 // Parses JSON text, or returns a void var when the text is longer than maxTextLength or does

@@ -43,7 +43,7 @@ const char* operationCaption (int operation)
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     : processor (processorToEdit),
       seenBankChanges (processorToEdit.getBank().changeCount()),
-      seenRefusals (processorToEdit.getFileCommands().lastRefusal().serial),
+      seenRefusals (processorToEdit.getFileCommands().lastNotice().serial),
       nameEditor (juce::String(), 0)
 {
     startTimer (pollPeriodMs);
@@ -132,7 +132,7 @@ void TrackerGrid::pollChanges()
 
     // The chooser's callback may run while no window is open; the notice waits for the poll.
     const auto now = juce::Time::getMillisecondCounter();
-    if (const auto refusal = processor.getFileCommands().lastRefusal(); refusal.serial != seenRefusals)
+    if (const auto refusal = processor.getFileCommands().lastNotice(); refusal.serial != seenRefusals)
     {
         seenRefusals = refusal.serial;
         notice = refusal.text;

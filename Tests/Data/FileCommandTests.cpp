@@ -88,11 +88,11 @@ TEST_F (FileCommandsTest, CommandsAskTheChooserWithTheirTitlesAndPatterns)
         bool saving;
     } cases[] = {
         { &FileCommands::saveSampleFile, "Save Sample", "*.brsmp", true },
-        { &FileCommands::loadSampleFile, "Load Sample", "*.brsmp", false },
+        { &FileCommands::loadSampleFile, "Load Sample", "*.brsmp;*.vts", false },
         { &FileCommands::saveOrnamentFile, "Save Ornament", "*.brorn", true },
-        { &FileCommands::loadOrnamentFile, "Load Ornament", "*.brorn", false },
+        { &FileCommands::loadOrnamentFile, "Load Ornament", "*.brorn;*.vto", false },
         { &FileCommands::saveAllFile, "Save All", "*.brall", true },
-        { &FileCommands::loadAllFile, "Load All", "*.brall", false },
+        { &FileCommands::loadAllFile, "Load All", "*.brall;*.pt3;*.txt;*.vt2", false },
     };
 
     for (const auto& c : cases)
@@ -432,7 +432,7 @@ TEST_F (FileCommandsTest, RefusedLoadTellsWhyAndChangesNothing)
         HostNotifications notifications (processor);
         const auto before = BankSnapshot::of (processor.getBank());
         const auto steps = history.numUndoSteps();
-        const auto serial = commands.lastRefusal().serial;
+        const auto serial = commands.lastNotice().serial;
         const auto startedAt = juce::Time::getMillisecondCounter();
 
         const auto outcome = (commands.*c.load) (file);
@@ -442,7 +442,7 @@ TEST_F (FileCommandsTest, RefusedLoadTellsWhyAndChangesNothing)
         EXPECT_EQ (outcome.reason, c.reason);
         EXPECT_LE (outcome.reason.length(), 30) << "too long for the grid's header";
 
-        const auto refusal = commands.lastRefusal();
+        const auto refusal = commands.lastNotice();
         EXPECT_EQ (refusal.serial, serial + 1);
         EXPECT_EQ (refusal.reason, c.reason);
         EXPECT_EQ (refusal.text, caption + " refused: " + c.reason);
@@ -461,7 +461,7 @@ TEST_F (FileCommandsTest, AcceptedLoadLeavesTheLastRefusal)
 {
     auto& commands = processor.getFileCommands();
     ASSERT_FALSE (commands.loadAllFrom (fileWith ("bad.brall", "nonsense")).accepted());
-    const auto refused = commands.lastRefusal();
+    const auto refused = commands.lastNotice();
     ASSERT_EQ (refused.serial, 1u);
 
     const auto bankText = bytesOf (documents::bankDocument (source.getBank()));
@@ -490,8 +490,8 @@ TEST_F (FileCommandsTest, AcceptedLoadLeavesTheLastRefusal)
         EXPECT_TRUE (outcome.accepted());
         EXPECT_EQ (outcome.reason, juce::String());
         EXPECT_NE (BankSnapshot::of (processor.getBank()), before) << "the load changed nothing";
-        EXPECT_EQ (commands.lastRefusal().serial, refused.serial);
-        EXPECT_EQ (commands.lastRefusal().text, refused.text);
+        EXPECT_EQ (commands.lastNotice().serial, refused.serial);
+        EXPECT_EQ (commands.lastNotice().text, refused.text);
     }
 }
 
@@ -507,13 +507,13 @@ TEST_F (FileCommandsTest, ChooserCancelIsNoRefusalButARefusedChoiceIs)
         (commands.*command)();
         chooser.choose ({});
     }
-    EXPECT_EQ (commands.lastRefusal().serial, 0u);
-    EXPECT_EQ (commands.lastRefusal().text, juce::String());
+    EXPECT_EQ (commands.lastNotice().serial, 0u);
+    EXPECT_EQ (commands.lastNotice().text, juce::String());
 
     commands.loadAllFile();
     chooser.choose (fileWith ("sample.brall", documents::sampleDocument (source.getBank(), 1)));
-    EXPECT_EQ (commands.lastRefusal().serial, 1u);
-    EXPECT_EQ (commands.lastRefusal().text, "Load All refused: not a Brindle bank file");
+    EXPECT_EQ (commands.lastNotice().serial, 1u);
+    EXPECT_EQ (commands.lastNotice().text, "Load All refused: not a Brindle bank file");
     deliverMessages();
 }
 

@@ -181,9 +181,9 @@ TEST_F (GridToolbar, FileButtonsLaunchTheCommandOfTheView)
 {
     struct Case { int view; int button; const char* pattern; bool saving; };
     const Case cases[] {
-        { 0, 1, "*.brsmp", true },  { 0, 2, "*.brsmp", false },
-        { 1, 1, "*.brorn", true },  { 1, 2, "*.brorn", false },
-        { 0, 3, "*.brall", true },  { 1, 4, "*.brall", false },
+        { 0, 1, "*.brsmp", true },  { 0, 2, "*.brsmp;*.vts", false },
+        { 1, 1, "*.brorn", true },  { 1, 2, "*.brorn;*.vto", false },
+        { 0, 3, "*.brall", true },  { 1, 4, "*.brall;*.pt3;*.txt;*.vt2", false },
     };
 
     bank.currentOrnament = 2;

@@ -1,0 +1,159 @@
+// Load and Load All take the tracker world's files beside Brindle's own, told apart by their
+// extension: real files in a temporary folder, through the file commands the toolbar runs.
+
+#include "Data/FileCommands.h"
+#include "Data/InstrumentDocuments.h"
+#include "Support/DataTestHelpers.h"
+#include "Support/TrackerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using datatest::BankSnapshot;
+using Load = FileCommands::LoadOutcome (FileCommands::*) (const juce::File&);
+
+trackerfixture::Sample leadSample (std::size_t numLines = 2)
+{
+    trackerfixture::Sample sample;
+    for (std::size_t i = 0; i < numLines; ++i)
+    {
+        trackerfixture::Line line;
+        line.tone = true;
+        line.volume = i == 0 ? 15 : 9;
+        sample.lines.push_back (line);
+    }
+    return sample;
+}
+
+trackerfixture::Instruments smallModule()
+{
+    trackerfixture::Instruments instruments;
+    instruments.samples[1] = leadSample();
+    instruments.ornaments[1] = { 0, { 0, 4, 7 } };
+    return instruments;
+}
+
+class TrackerFileLoad : public ::testing::Test
+{
+protected:
+    TrackerFileLoad()
+    {
+        bank.currentSample = 4;
+        bank.currentOrnament = 2;
+    }
+
+    juce::File write (const juce::String& name, const std::string& bytes)
+    {
+        const auto file = folder.file (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    datatest::TemporaryFolder folder;
+    InstrumentBank bank;
+    EditHistory history { bank };
+    FileCommands commands { bank, history };
+};
+} // namespace
+
+TEST_F (TrackerFileLoad, EachKindOfTrackerFileLandsWhereItsButtonLoads)
+{
+    const auto module = smallModule();
+    InstrumentBank brindleBank;
+    brindleBank.sampleNames[0] = "From a bank doc";
+    const auto bankText = documents::bankDocument (brindleBank);
+
+    const struct
+    {
+        const char* fileName;
+        std::string bytes;
+        Load load;
+        std::function<void (const InstrumentBank&)> check;
+    } cases[] {
+        { "lead.vts", trackerfixture::vtsText (leadSample()), &FileCommands::loadSampleFrom, [] (const InstrumentBank& b) {
+              EXPECT_EQ (b.sampleNames[4], "lead");
+              EXPECT_EQ (b.envData[4][0].get(), 15);
+              EXPECT_EQ (b.envData[4][1].get(), 9);
+              EXPECT_EQ (b.sampleNames[3], InstrumentBank::defaultSampleName (3)) << "one slot only";
+          } },
+        { "trill.vto", trackerfixture::vtoText ({ 0, { 0, 12 } }), &FileCommands::loadOrnamentFrom, [] (const InstrumentBank& b) {
+              EXPECT_EQ (b.ornamentNames[2], "trill");
+              EXPECT_EQ (b.ornData[2][1].get(), 12);
+          } },
+        { "song.pt3", trackerfixture::pt3Bytes (module), &FileCommands::loadAllFrom, [] (const InstrumentBank& b) {
+              EXPECT_EQ (b.sampleNames[0], "song S1");
+              EXPECT_EQ (b.envData[0][0].get(), 15);
+              EXPECT_EQ (b.ornData[1][2].get(), 7);
+          } },
+        { "song.vt2", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &FileCommands::loadAllFrom,
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); EXPECT_EQ (b.ornData[1][1].get(), 4); } },
+        { "song.txt", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &FileCommands::loadAllFrom,
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); } },
+        { "bank.txt", bankText.toStdString(), &FileCommands::loadAllFrom,   // a bank document called .txt stays one
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "From a bank doc"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        datatest::patterned (31).applyTo (bank);
+        bank.sampleNames[3] = InstrumentBank::defaultSampleName (3);
+        const auto steps = history.numUndoSteps();
+        const auto notices = commands.lastNotice().serial;
+
+        const auto outcome = (commands.*c.load) (write (c.fileName, c.bytes));
+        EXPECT_TRUE (outcome.accepted()) << outcome.reason;
+        c.check (bank);
+        EXPECT_EQ (history.numUndoSteps(), steps + 1) << "one step, like a Brindle file";
+        EXPECT_EQ (commands.lastNotice().serial, notices) << "an exact import says nothing: " << commands.lastNotice().text;
+    }
+}
+
+TEST_F (TrackerFileLoad, ARefusedTrackerFileChangesNothingAndSaysWhy)
+{
+    const struct
+    {
+        const char* fileName;
+        std::string bytes;
+        Load load;
+        const char* notice;
+    } cases[] {
+        { "noise.pt3", std::string (300, 'x'), &FileCommands::loadAllFrom, "Load All refused: " },
+        { "cut.pt3", trackerfixture::pt3Bytes (smallModule()).substr (0, 120), &FileCommands::loadAllFrom, "Load All refused: " },
+        { "huge.pt3", std::string (300 * 1024, '\0'), &FileCommands::loadAllFrom, "Load All refused: too large" },
+        { "letter.vts", "Dear musician,\nthis is no sample.\n", &FileCommands::loadSampleFrom, "Load refused: " },
+        { "empty.vto", "", &FileCommands::loadOrnamentFrom, "Load refused: " },
+        { "notes.vt2", "[Module]\n\n[Sample1]\nthis is not a sample line\n", &FileCommands::loadAllFrom, "Load All refused: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        datatest::patterned (47).applyTo (bank);
+        const auto before = BankSnapshot::of (bank);
+        const auto serial = commands.lastNotice().serial;
+
+        const auto outcome = (commands.*c.load) (write (c.fileName, c.bytes));
+        EXPECT_FALSE (outcome.accepted());
+        EXPECT_EQ (BankSnapshot::of (bank), before) << before.firstDifference (BankSnapshot::of (bank));
+        EXPECT_EQ (commands.lastNotice().serial, serial + 1);
+        EXPECT_TRUE (commands.lastNotice().refused);
+        EXPECT_TRUE (commands.lastNotice().text.startsWith (c.notice)) << commands.lastNotice().text;
+        EXPECT_GT (commands.lastNotice().reason.length(), 0);
+        EXPECT_LE (commands.lastNotice().reason.length(), 30) << commands.lastNotice().reason;
+    }
+}
+
+TEST_F (TrackerFileLoad, AnImportThatCannotBeExactLoadsAndSaysWhere)
+{
+    // 70 lines: the steps past 64 have no room.
+    const auto outcome = commands.loadSampleFrom (write ("long.vts", trackerfixture::vtsText (leadSample (70))));
+    ASSERT_TRUE (outcome.accepted());
+    EXPECT_EQ (bank.sampleNames[4], "long");
+    EXPECT_EQ (commands.lastNotice().serial, 1u);
+    EXPECT_FALSE (commands.lastNotice().refused);
+    EXPECT_TRUE (commands.lastNotice().text.startsWith ("Load: ")) << commands.lastNotice().text;
+}
