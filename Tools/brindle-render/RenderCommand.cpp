@@ -296,6 +296,8 @@ void printSummary (const RenderOptions& options, const Summary& summary)
     if (summary.slots.ornament > 0)
         std::cout << options.ornament->getFileName() << ": into ornament slot " << summary.slots.ornament
                   << (summary.slots.ornamentNeedsSelecting ? ", selected (no ornament was selected)" : "") << "\n";
+    for (const auto& notice : summary.slots.notices)
+        std::cout << "not exact: " << notice << "\n";
 }
 
 double secondsSince (double startMs)

@@ -3,6 +3,7 @@
 #include "Data/FactoryBanks.h"
 #include "Data/InstrumentDocuments.h"
 #include "Data/PluginState.h"
+#include "Data/TrackerFiles.h"
 #include "Processor/ParameterTable.h"
 
 namespace
@@ -154,6 +155,27 @@ private:
 };
 } // namespace
 
+namespace
+{
+bool isTrackerFile (const std::optional<juce::File>& file, trackerFiles::Target target)
+{
+    return file && trackerFiles::isTrackerFile (*file, target);
+}
+
+// Imports a tracker file into the bank; an error message when the importer refuses it.
+juce::String importTrackerFile (InstrumentBank& bank, const juce::File& file, trackerFiles::Target target, int slot,
+                                juce::StringArray& notices)
+{
+    const auto outcome = trackerFiles::importFile (bank, file, target, slot);
+    if (! outcome.accepted())
+        return file.getFullPathName() + " is refused: " + outcome.verdict.reason;
+
+    for (const auto& notice : outcome.notices)
+        notices.add (file.getFileName() + ": " + notice.text());
+    return {};
+}
+} // namespace
+
 juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots)
 {
     slots = {};
@@ -164,13 +186,18 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     juce::String error;
     Document bankDocument, sampleDocument, ornamentDocument;
 
-    if (options.bank)
+    using trackerFiles::Target;
+    const auto trackerBank = isTrackerFile (options.bank, Target::bank);
+    const auto trackerSample = isTrackerFile (options.sample, Target::sample);
+    const auto trackerOrnament = isTrackerFile (options.ornament, Target::ornament);
+
+    if (options.bank && ! trackerBank)
         bankDocument = readDocument (*options.bank, documents::bankType, error);
     else if (options.factoryBank.isNotEmpty())
         bankDocument.parsed = documents::parse (factoryBanks::document (options.factoryBank));
-    if (error.isEmpty() && options.sample)
+    if (error.isEmpty() && options.sample && ! trackerSample)
         sampleDocument = readDocument (*options.sample, documents::sampleType, error);
-    if (error.isEmpty() && options.ornament)
+    if (error.isEmpty() && options.ornament && ! trackerOrnament)
         ornamentDocument = readDocument (*options.ornament, documents::ornamentType, error);
     if (error.isNotEmpty())
         return error;
@@ -184,7 +211,9 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     if (bankElement == nullptr || parameters == nullptr || ! readStateBank (*bankElement, bank))
         return "the plug-in's state carries no instrument bank that can be edited";
 
-    if (hasBank)
+    if (trackerBank)
+        error = importTrackerFile (bank, *options.bank, Target::bank, 0, slots.notices);
+    else if (hasBank)
         documents::applyBankDocument (bank, bankDocument.parsed);
 
     if (options.sample)
@@ -192,7 +221,10 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
         const auto sample = settingOr (options, "sample", parameterValue (*parameters, "sample", 1.0));
         const auto& range = rowOf (Param::sample);
         slots.sample = juce::jlimit (range.minimum, range.maximum, juce::roundToInt (sample));
-        documents::readSampleDocument (bank, sampleDocument.text, slots.sample - 1);
+        if (trackerSample)
+            error = error.isNotEmpty() ? error : importTrackerFile (bank, *options.sample, Target::sample, slots.sample - 1, slots.notices);
+        else
+            documents::readSampleDocument (bank, sampleDocument.text, slots.sample - 1);
     }
 
     if (options.ornament)
@@ -203,8 +235,14 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
                                                                          parameterValue (*parameters, "ornament", 0.0))));
         slots.ornament = ornament == 0 ? 1 : ornament;
         slots.ornamentNeedsSelecting = ornament == 0;
-        documents::readOrnamentFileDocument (bank, ornamentDocument.text, slots.ornament);
+        if (trackerOrnament)
+            error = error.isNotEmpty() ? error : importTrackerFile (bank, *options.ornament, Target::ornament, slots.ornament, slots.notices);
+        else
+            documents::readOrnamentFileDocument (bank, ornamentDocument.text, slots.ornament);
     }
+
+    if (error.isNotEmpty())
+        return error;
 
     const auto wanted = documents::stateBankText (bank);
     bankElement->deleteAllTextElements();

@@ -10,6 +10,7 @@ struct DocumentSlots
     int sample = 0;                 // 1..16 for --sample, else 0
     int ornament = 0;               // 1..16 for --ornament, else 0
     bool ornamentNeedsSelecting = false; // no ornament was selected: the render must select `ornament`
+    juce::StringArray notices;      // what an imported tracker file could not bring over exactly
 };
 
 // Loads the instrument documents named on the command line (--bank, --sample, --ornament) into a
@@ -17,5 +18,7 @@ struct DocumentSlots
 // documents with the plug-in's own reader rules, and the state goes back through setStateInformation.
 // A sample goes into the selected sample slot; an ornament into the selected ornament slot, or,
 // when none is selected (slot 0 plays no ornament), into slot 1, which the render then selects.
-// Returns an error message (a refused document says why), or an empty string.
+// Tracker files (.vts, .vto; .pt3, .txt, .vt2 for the bank) are imported by the plug-in's own
+// importer, as the window's Load and Load All do. Returns an error message (a refused document
+// says why), or an empty string.
 juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots);
