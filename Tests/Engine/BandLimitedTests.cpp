@@ -329,7 +329,7 @@ TEST (BandLimitedOutput, NoiseFoldsNothingBackFromAboveNyquist)
     r.noisePeriod = 0.0;
     r.fixedAmplitude = 30.0;
 
-    const auto top = [rate] (const std::vector<float>& signal) {
+    const auto top = [] (const std::vector<float>& signal) {
         const auto power = spectrum::powerSpectrum (signal);
         return spectrum::decibels (spectrum::bandPower (power, rate, 23500.0, 24000.0)
                                    / spectrum::bandPower (power, rate, 1000.0, 5000.0));
