@@ -6,20 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
-bool displayAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using hostedBrindle::displayAvailable;
+using hostedBrindle::pumpMessages;
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {

@@ -4,42 +4,14 @@
 
 #include "Host/HostedBrindle.h"
 #include "Host/RealPointer.h"
+#include "Support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
-namespace
-{
-bool displayAvailable()
-{
-    const auto* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Counts what the hosted plug-in reports: changes of its state outside the parameters.
-struct StateChangeReports : juce::AudioProcessorListener
-{
-    explicit StateChangeReports (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~StateChangeReports() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    int count = 0;
-};
-} // namespace
+using hostedBrindle::displayAvailable;
+using hostedBrindle::pumpMessages;
 
 TEST (HostedGrid, ARealDragTellsTheHostAndAClickThatChangesNothingDoesNot)
 {
@@ -58,7 +30,7 @@ TEST (HostedGrid, ARealDragTellsTheHostAndAClickThatChangesNothingDoesNot)
     juce::MemoryBlock stateBefore;
     plugin->getStateInformation (stateBefore);
 
-    StateChangeReports reports (*plugin);
+    test_support::HostNotifications reports (*plugin);   // what the plug-in reports to its host
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);

@@ -2,10 +2,22 @@
 
 #include "PlainParameters.h"
 
+#include <cstdlib>
 #include <limits>
 
 namespace hostedBrindle
 {
+bool displayAvailable()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
 juce::File bundle()
 {
     return juce::File (BRINDLE_VST3_BUNDLE_PATH);

@@ -9,6 +9,12 @@
 // VST3 hosting classes.
 namespace hostedBrindle
 {
+// Whether an X display is there for a hosted editor (the test command provides one).
+bool displayAvailable();
+
+// Runs the message loop, which also carries the hosted plug-in's window events.
+void pumpMessages (int milliseconds);
+
 // The bundle this build produced (absolute path).
 juce::File bundle();
 
