@@ -182,8 +182,8 @@ ModuleImport readPt3Module (const char* text, std::size_t size, const juce::Stri
     if (size > footerSize && std::memcmp (data + size - 4, "02TS", 4) == 0)
     {
         const auto* footer = data + size - footerSize;
-        const std::size_t first = footer[4] | (footer[5] << 8);
-        const std::size_t second = footer[10] | (footer[11] << 8);
+        const auto first = static_cast<std::size_t> (footer[4] | (footer[5] << 8));
+        const auto second = static_cast<std::size_t> (footer[10] | (footer[11] << 8));
 
         if (first == 0 || second == 0 || first + second > size - footerSize)
         {
