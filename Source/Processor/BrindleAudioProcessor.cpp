@@ -108,10 +108,9 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     int sampleIndex = 0, ornamentIndex = 0;
 
-    // The chip's generators, held in this loop while the registers stay the same; the
-    // band-limited output or a crossfade to or from it takes the sequencer's own path.
+    // The chip's generators, held in this loop while the registers stay the same; the output
+    // switch chooses between the sampled and the band-limited output of each sample.
     auto run = sequencer.beginRun();
-    auto sampledOutput = sequencer.outputIsSampled();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -136,15 +135,7 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         float value;
         if (sequencer.continuesRun (input))
         {
-            if (sampledOutput)
-            {
-                value = run.next (input.gate);
-            }
-            else
-            {
-                value = sequencer.nextInRun (run, input.gate);
-                sampledOutput = sequencer.outputIsSampled();
-            }
+            value = sequencer.nextInRun (run, input.gate);
         }
         else
         {
@@ -154,7 +145,6 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             const auto registerPassInput = input;
             value = sequencer.renderWithNewRegisters (registerPassInput);
             run = sequencer.beginRun();
-            sampledOutput = sequencer.outputIsSampled();
         }
 
         if (left != nullptr)  left[i] = value;

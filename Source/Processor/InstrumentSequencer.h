@@ -70,10 +70,6 @@ public:
     // A sample of the run, on whichever output the switch chooses.
     float nextInRun (PsgChip::Run& run, double gate) noexcept { return outputMode.next (run, gate); }
 
-    // While this holds (Band-Limited Output off and no crossfade under way) nextInRun is
-    // run.next (gate): a caller may skip the choice for as long as it holds.
-    bool outputIsSampled() const noexcept { return outputMode.sampledOnly(); }
-
     // Samples a switch of the Band-Limited Output parameter takes to crossfade.
     int outputFadeLength() const noexcept { return outputMode.fadeLengthSamples(); }
 
