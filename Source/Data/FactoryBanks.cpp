@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 
 #include <cstring>
+#include <map>
 
 namespace factoryBanks
 {
@@ -24,14 +25,6 @@ const char* resourceFor (const juce::String& name, int& size)
     }
 
     return nullptr;
-}
-
-// The bank read into a fresh InstrumentBank by the plug-in's reader; false when there is no
-// such bank or the reader refuses it.
-bool readInto (InstrumentBank& scratch, const juce::String& name)
-{
-    const auto text = document (name);
-    return text.isNotEmpty() && documents::readBankDocument (scratch, text);
 }
 
 bool isSampleSlot (int slot) noexcept { return slot >= 0 && slot < bank::numSamples; }
@@ -66,35 +59,57 @@ bool load (InstrumentBank& target, const juce::String& name)
     return text.isNotEmpty() && documents::readBankDocument (target, text);
 }
 
+namespace
+{
+struct Listing
+{
+    juce::StringArray samples, ornaments;
+};
+
+// Every bank's slot names, read once: the window's menu lists them at every right-click, and
+// the compiled-in banks never change.
+const std::map<juce::String, Listing>& listings()
+{
+    static const auto all = [] {
+        std::map<juce::String, Listing> result;
+
+        for (const auto& name : names())
+        {
+            InstrumentBank scratch;
+            if (! load (scratch, name))
+                continue;
+
+            auto& listing = result[name];
+            for (const auto& sampleName : scratch.sampleNames)
+                listing.samples.add (sampleName);
+            for (int slot = 1; slot < bank::numOrnaments; ++slot)
+                listing.ornaments.add (scratch.ornamentNames[static_cast<std::size_t> (slot)]);
+        }
+
+        return result;
+    }();
+
+    return all;
+}
+} // namespace
+
 juce::StringArray sampleNames (const juce::String& name)
 {
-    InstrumentBank scratch;
-    juce::StringArray result;
-
-    if (readInto (scratch, name))
-        for (const auto& sampleName : scratch.sampleNames)
-            result.add (sampleName);
-
-    return result;
+    const auto found = listings().find (name);
+    return found != listings().end() ? found->second.samples : juce::StringArray();
 }
 
 juce::StringArray ornamentNames (const juce::String& name)
 {
-    InstrumentBank scratch;
-    juce::StringArray result;
-
-    if (readInto (scratch, name))
-        for (int slot = 1; slot < bank::numOrnaments; ++slot)
-            result.add (scratch.ornamentNames[static_cast<std::size_t> (slot)]);
-
-    return result;
+    const auto found = listings().find (name);
+    return found != listings().end() ? found->second.ornaments : juce::StringArray();
 }
 
 bool loadSample (InstrumentBank& target, const juce::String& name, int factorySlot, int targetSlot)
 {
     InstrumentBank scratch;
 
-    if (! isSampleSlot (factorySlot) || ! isSampleSlot (targetSlot) || ! readInto (scratch, name))
+    if (! isSampleSlot (factorySlot) || ! isSampleSlot (targetSlot) || ! load (scratch, name))
         return false;
 
     // Through the sample document, so that the one sample arrives by the sample reader's rules.
@@ -106,7 +121,7 @@ bool loadOrnament (InstrumentBank& target, const juce::String& name, int factory
     InstrumentBank scratch;
 
     if (factorySlot < 1 || factorySlot >= bank::numOrnaments || targetSlot < 0 || targetSlot >= bank::numOrnaments
-        || ! readInto (scratch, name))
+        || ! load (scratch, name))
         return false;
 
     return documents::readOrnamentFileDocument (target, documents::ornamentFileDocument (scratch, factorySlot), targetSlot);
