@@ -1,18 +1,34 @@
-# The house has floors: the chip knows nothing of ours above it, the data layer nothing of the
-# processor or the window, the processor nothing of the window. Run as a test:
+# The house has floors: the engine knows nothing of ours outside it; the bank knows the engine;
+# the documents know the bank; the import knows the documents; the processor knows everything
+# below the window and nothing of the window. Run as a test:
 #   cmake -DSOURCE_DIR=<repo>/Source -P cmake/CheckFloors.cmake
-set(forbidden_Chip "Data|Processor|Grid|Editor|Widgets|LookAndFeel")
-set(forbidden_Data "Processor|Grid|Editor|Widgets|LookAndFeel")
-set(forbidden_Processor "Grid|Editor|Widgets|LookAndFeel")
+set(window "Grid|Editor|Widgets|LookAndFeel")
+set(forbidden_Engine "Bank|Documents|Import|Processor|${window}")
+set(forbidden_Bank "Documents|Import|Processor|${window}")
+set(forbidden_Documents "Import|Processor|${window}")
+set(forbidden_Import "Processor|${window}")
+set(forbidden_Processor "${window}")
 
 set(violations "")
-foreach(floor Chip Data Processor)
+foreach(floor Engine Bank Documents Import Processor)
     file(GLOB files "${SOURCE_DIR}/${floor}/*.h" "${SOURCE_DIR}/${floor}/*.cpp")
+    if(NOT files)
+        string(APPEND violations "${SOURCE_DIR}/${floor}: no sources (a floor was renamed?)\n")
+    endif()
     foreach(file ${files})
         file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${forbidden_${floor}})/")
         foreach(line ${includes})
             string(APPEND violations "${file}: ${line}\n")
         endforeach()
+    endforeach()
+endforeach()
+
+# The engine is plain C++: not even the framework's headers.
+file(GLOB engine_files "${SOURCE_DIR}/Engine/*.h" "${SOURCE_DIR}/Engine/*.cpp")
+foreach(file ${engine_files})
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*<(juce|Juce|JUCE)")
+    foreach(line ${includes})
+        string(APPEND violations "${file}: ${line}\n")
     endforeach()
 endforeach()
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Grid/TrackerGrid.h"
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 #include "LookAndFeel/AboutButtonLookAndFeel.h"
 #include "LookAndFeel/TallowickLookAndFeel.h"
 #include "Widgets/AboutOverlay.h"

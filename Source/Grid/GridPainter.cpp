@@ -1,6 +1,6 @@
 #include "GridPainter.h"
 
-#include "Data/InstrumentBank.h"
+#include "Bank/InstrumentBank.h"
 #include "GridColours.h"
 #include "GridEditRules.h"
 #include "GridFonts.h"

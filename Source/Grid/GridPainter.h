@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/BankTables.h"
+#include "Engine/BankTables.h"
 #include "GridGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -1,8 +1,8 @@
 #include "TrackerGrid.h"
 
-#include "Data/Clipboard.h"
-#include "Data/EditHistory.h"
-#include "Data/FactoryBanks.h"
+#include "Documents/Clipboard.h"
+#include "Bank/EditHistory.h"
+#include "Import/FactoryBanks.h"
 #include "GridEditRules.h"
 #include "GridFonts.h"
 #include "GridPainter.h"

@@ -1,6 +1,6 @@
 #include "BrindleAudioProcessor.h"
 
-#include "Data/PluginState.h"
+#include "Documents/PluginState.h"
 #include "Parameters.h"
 
 #include <algorithm>
@@ -27,11 +27,6 @@ BrindleAudioProcessor::BrindleAudioProcessor()
 }
 
 BrindleAudioProcessor::~BrindleAudioProcessor() = default;
-
-juce::AudioProcessorValueTreeState::ParameterLayout BrindleAudioProcessor::createParameterLayout()
-{
-    return createBrindleParameterLayout();
-}
 
 const juce::String BrindleAudioProcessor::getName() const { return "Brindle"; }
 

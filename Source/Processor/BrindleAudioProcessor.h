@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Data/EditHistory.h"
-#include "Data/FileCommands.h"
-#include "Data/InstrumentBank.h"
-#include "EngineParameters.h"
-#include "InstrumentSequencer.h"
-#include "NoteInput.h"
-#include "ParameterSnapshot.h"
+#include "Bank/EditHistory.h"
+#include "Import/FileCommands.h"
+#include "Bank/InstrumentBank.h"
+#include "Engine/EngineParameters.h"
+#include "Engine/InstrumentSequencer.h"
+#include "Engine/NoteInput.h"
+#include "Engine/ParameterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -40,8 +40,6 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // One output value; see InstrumentSequencer::renderSample.
     float renderSample (double frequency, double gate, bool trigger, int sampleIndex, int ornamentIndex) noexcept;

@@ -1,5 +1,5 @@
-#include "Data/Clipboard.h"
-#include "Data/InstrumentDocuments.h"
+#include "Documents/Clipboard.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Support/ProcessorTestHelpers.h"
 #include "Support/DataTestHelpers.h"

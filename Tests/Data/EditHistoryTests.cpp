@@ -1,5 +1,5 @@
-#include "Data/EditHistory.h"
-#include "Data/JsonGate.h"
+#include "Bank/EditHistory.h"
+#include "Documents/JsonGate.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Support/DataTestHelpers.h"
 #include "Support/ProcessorTestHelpers.h"

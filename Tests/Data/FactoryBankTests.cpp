@@ -2,8 +2,8 @@
 // one is accepted whole, that its names are usable, and that its ornaments do what their
 // names say.
 
-#include "Data/FactoryBanks.h"
-#include "Data/InstrumentDocuments.h"
+#include "Import/FactoryBanks.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>

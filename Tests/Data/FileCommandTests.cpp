@@ -1,5 +1,5 @@
-#include "Data/FileCommands.h"
-#include "Data/InstrumentDocuments.h"
+#include "Import/FileCommands.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Support/ProcessorTestHelpers.h"
 #include "Support/DataTestHelpers.h"

@@ -1,5 +1,5 @@
-#include "Data/InputChecks.h"
-#include "Data/InstrumentDocuments.h"
+#include "Documents/InputChecks.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 
 #include <gtest/gtest.h>

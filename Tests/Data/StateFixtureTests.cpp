@@ -1,6 +1,6 @@
-#include "Data/InstrumentDocuments.h"
-#include "Data/PluginState.h"
-#include "Data/SampleFields.h"
+#include "Documents/InstrumentDocuments.h"
+#include "Documents/PluginState.h"
+#include "Engine/SampleFields.h"
 #include "Data/Fixtures/FixtureInstruments.h"
 #include "Processor/Parameters.h"
 

@@ -1,8 +1,8 @@
 // Load and Load All take the tracker world's files beside Brindle's own, told apart by their
 // extension: real files in a temporary folder, through the file commands the toolbar runs.
 
-#include "Data/FileCommands.h"
-#include "Data/InstrumentDocuments.h"
+#include "Import/FileCommands.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 #include "Support/TrackerFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "Data/Pt3Module.h"
-#include "Data/TrackerText.h"
-#include "Processor/InstrumentSequencer.h"
+#include "Import/Pt3Module.h"
+#include "Import/TrackerText.h"
+#include "Engine/InstrumentSequencer.h"
 #include "Support/DataTestHelpers.h"
 #include "Support/TrackerFixtures.h"
 

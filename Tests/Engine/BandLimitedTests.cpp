@@ -1,6 +1,6 @@
-#include "Chip/PsgBandLimited.h"
-#include "Chip/PsgChip.h"
-#include "Processor/Tuning.h"
+#include "Engine/PsgBandLimited.h"
+#include "Engine/PsgChip.h"
+#include "Engine/Tuning.h"
 #include "Support/ChipFixtures.h"
 #include "Support/SpectrumAnalysis.h"
 

@@ -1,5 +1,5 @@
-#include "Chip/PsgChip.h"
-#include "Chip/PsgTables.h"
+#include "Engine/PsgChip.h"
+#include "Engine/PsgTables.h"
 
 #include "Support/ChipFixtures.h"
 

@@ -1,5 +1,5 @@
-#include "Processor/NoteInput.h"
-#include "Processor/Tuning.h"
+#include "Engine/NoteInput.h"
+#include "Engine/Tuning.h"
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "Processor/InstrumentSequencer.h"
+#include "Engine/InstrumentSequencer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Data/InstrumentDocuments.h"
-#include "Data/PluginState.h"
-#include "Data/Pt3Module.h"
-#include "Data/TrackerText.h"
+#include "Documents/InstrumentDocuments.h"
+#include "Documents/PluginState.h"
+#include "Import/Pt3Module.h"
+#include "Import/TrackerText.h"
 #include "Processor/BrindleAudioProcessor.h"
 
 #include <cstddef>

@@ -2,10 +2,10 @@
 #include "Support/DataTestHelpers.h"
 #include "Support/ProcessorTestHelpers.h"
 
-#include "Data/EditHistory.h"
-#include "Data/FactoryBanks.h"
+#include "Bank/EditHistory.h"
+#include "Import/FactoryBanks.h"
 #include "Grid/GridColours.h"
-#include "Data/InstrumentDocuments.h"
+#include "Documents/InstrumentDocuments.h"
 
 #include <functional>
 

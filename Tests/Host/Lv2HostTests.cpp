@@ -3,7 +3,7 @@
 // sends in the declared types, and the plug-in's own changes on its control output.
 
 #include "Lv2TestHost.h"
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

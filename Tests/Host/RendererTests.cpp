@@ -1,6 +1,6 @@
 #include "Host/HostTools.h"
 #include "Host/HostedBrindle.h"
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Data/InstrumentDocuments.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Support/EngineFixtures.h"
 
 #include <gtest/gtest.h>

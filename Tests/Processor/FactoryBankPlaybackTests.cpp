@@ -3,7 +3,7 @@
 // full scale, with the fixed volume ("F") and with an envelope shape driving the samples that
 // enable the envelope.
 
-#include "Data/FactoryBanks.h"
+#include "Import/FactoryBanks.h"
 #include "Support/EngineFixtures.h"
 
 #include <gtest/gtest.h>

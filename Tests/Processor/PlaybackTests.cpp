@@ -1,7 +1,7 @@
 // The sequencer played through the processor, as a host drives it: notes, parameter changes and
 // bank edits arriving between and inside blocks.
 
-#include "Processor/InstrumentSequencer.h"
+#include "Engine/InstrumentSequencer.h"
 #include "Support/EngineFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Register sets for driving the chip directly in the engine's tests (no JUCE).
 
-#include "Chip/PsgRegisters.h"
+#include "Engine/PsgRegisters.h"
 
 namespace chip_test
 {

@@ -3,7 +3,7 @@
 // Compares rows of the production parameter table with the host contract. Takes any sequence of
 // rows, so that a test can show that a changed copy of the table is caught.
 
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 #include "Support/HostContract.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/InstrumentBank.h"
+#include "Bank/InstrumentBank.h"
 
 #include <juce_core/juce_core.h>
 

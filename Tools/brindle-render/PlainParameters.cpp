@@ -1,6 +1,6 @@
 #include "PlainParameters.h"
 
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "StateDocuments.h"
 #include "WavStreamWriter.h"
 
-#include "Data/FactoryBanks.h"
+#include "Import/FactoryBanks.h"
 
 #include <cmath>
 #include <cstdio>

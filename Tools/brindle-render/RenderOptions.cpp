@@ -2,8 +2,8 @@
 
 #include "RenderLimits.h"
 
-#include "Data/FactoryBanks.h"
-#include "Processor/ParameterTable.h"
+#include "Import/FactoryBanks.h"
+#include "Engine/ParameterTable.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "StateDocuments.h"
 
-#include "Data/FactoryBanks.h"
-#include "Data/InstrumentDocuments.h"
-#include "Data/PluginState.h"
-#include "Data/TrackerFiles.h"
-#include "Processor/ParameterTable.h"
+#include "Import/FactoryBanks.h"
+#include "Documents/InstrumentDocuments.h"
+#include "Documents/PluginState.h"
+#include "Import/TrackerFiles.h"
+#include "Engine/ParameterTable.h"
 
 namespace
 {

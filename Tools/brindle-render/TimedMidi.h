@@ -20,7 +20,6 @@ public:
     bool empty() const noexcept { return entries.empty(); }
     std::int64_t positionAt (std::size_t index) const noexcept { return entries[index].position; }
     const juce::uint8* dataAt (std::size_t index) const noexcept { return bytes.data() + entries[index].offset; }
-    int sizeAt (std::size_t index) const noexcept { return entries[index].size; }
     void setPositionAt (std::size_t index, std::int64_t position) noexcept { entries[index].position = position; }
 
     // Sorts by position; events at the same position keep the order they were added in.

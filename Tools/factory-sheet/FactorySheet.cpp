@@ -7,7 +7,7 @@
 // Samples that enable the hardware envelope play with envelope shape "8" (a falling sawtooth),
 // the others with the default "F"; every note is 48 (C3) at 48 kHz.
 
-#include "Data/FactoryBanks.h"
+#include "Import/FactoryBanks.h"
 #include "Processor/BrindleAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor/ParameterTable.h"
+#include "Engine/ParameterTable.h"
 
 #include <string>
 

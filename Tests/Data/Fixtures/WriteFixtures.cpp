@@ -1,7 +1,7 @@
 // Writes the fixtures of the build it is compiled into. Not part of any test target: it is
 // copied into Tests/Data of a worktree at the commit whose output is wanted, built into that
 // tree's DataTests and run there (see README.md in this folder).
-#include "Data/InstrumentDocuments.h"
+#include "Documents/InstrumentDocuments.h"
 #include "Data/Fixtures/FixtureInstruments.h"
 
 #include <gtest/gtest.h>

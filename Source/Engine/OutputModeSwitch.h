@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chip/BandLimitedOutput.h"
+#include "BandLimitedOutput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstrumentBank.h"
+#include "Bank/InstrumentBank.h"
 #include "JsonGate.h"
-#include "SampleFields.h"
+#include "Engine/SampleFields.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 
 #include "InputChecks.h"
 #include "InstrumentDocuments.h"
-#include "SampleFields.h"
+#include "Engine/SampleFields.h"
 #include "XmlGate.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Chip/PsgChip.h"
-#include "Data/BankTables.h"
+#include "PsgChip.h"
+#include "BankTables.h"
 #include "EngineParameters.h"
 #include "OutputModeSwitch.h"
 #include "Tuning.h"

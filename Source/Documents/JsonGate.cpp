@@ -335,9 +335,4 @@ JsonVerdict checkJson (const char* text, std::size_t length, JsonDialect dialect
 {
     return JsonGate (text, length, dialect).verdict();
 }
-
-bool admitsJson (const char* text, std::size_t length, JsonDialect dialect) noexcept
-{
-    return checkJson (text, length, dialect) == JsonVerdict::admitted;
-}
 } // namespace inputChecks

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Chip/PsgRegisters.h"
+#include "PsgRegisters.h"
 #include "ParameterTable.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "InstrumentDocuments.h"
 
 #include "InputChecks.h"
-#include "SampleFields.h"
+#include "Engine/SampleFields.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentBank.h"
+#include "Bank/InstrumentBank.h"
 #include "TrackerInstrument.h"
 
 #include <juce_core/juce_core.h>

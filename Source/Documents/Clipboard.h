@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentBank.h"
+#include "Bank/InstrumentBank.h"
 
 // Moves one sample or one ornament of the bank through the system clipboard as JSON text (the
 // sample document, or the ornament document without loop points). An accepted paste ends with

@@ -31,7 +31,6 @@ public:
     int getCurrentNote() const noexcept { return currentNote; }
     bool isNoteActive() const noexcept  { return noteActive; }
     int getHeldNoteCount() const noexcept { return heldNoteCount; }
-    int getHeldNote (int index) const noexcept { return heldNotes[static_cast<std::size_t> (index)]; }
 
 private:
     void setCurrentNote (int note) noexcept;

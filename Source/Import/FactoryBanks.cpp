@@ -1,6 +1,6 @@
 #include "FactoryBanks.h"
 
-#include "InstrumentDocuments.h"
+#include "Documents/InstrumentDocuments.h"
 
 #include "BinaryData.h"
 

@@ -1,6 +1,6 @@
 #include "Tuning.h"
 
-#include "Chip/PsgTables.h"
+#include "PsgTables.h"
 
 #include <algorithm>
 #include <array>

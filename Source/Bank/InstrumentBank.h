@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BankTables.h"
+#include "Engine/BankTables.h"
 
 #include <juce_core/juce_core.h>
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "EditHistory.h"
-#include "InstrumentBank.h"
-#include "InstrumentDocuments.h"
+#include "Bank/EditHistory.h"
+#include "Bank/InstrumentBank.h"
+#include "Documents/InstrumentDocuments.h"
 
 // Export and import of one sample (.brsmp), one ornament (.brorn) or the whole bank (.brall)
 // through the platform's file chooser; Load and Load All also import the tracker world's

@@ -64,8 +64,6 @@ public:
     // and the bookkeeping of every step and name.
     std::size_t bytesHeld() const noexcept { return clearIsPending() ? 0 : bytes; }
 
-    const Limits& getLimits() const noexcept { return limits; }
-
 private:
     struct ValueChange
     {

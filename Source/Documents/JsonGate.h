@@ -34,7 +34,4 @@ inline constexpr int maxJsonStringLength = 1024;
 enum class JsonVerdict { admitted, notJson, nestedTooDeep, numberTooLong, stringTooLong };
 
 JsonVerdict checkJson (const char* text, std::size_t length, JsonDialect dialect) noexcept;
-
-// True when the UTF-8 text passes the gate.
-bool admitsJson (const char* text, std::size_t length, JsonDialect dialect) noexcept;
 } // namespace inputChecks

@@ -1,6 +1,6 @@
 #include "InstrumentSequencer.h"
 
-#include "Chip/PsgTables.h"
+#include "PsgTables.h"
 
 #include <algorithm>
 #include <cmath>

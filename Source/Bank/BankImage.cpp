@@ -1,6 +1,6 @@
 #include "BankImage.h"
 
-#include "SampleFields.h"
+#include "Engine/SampleFields.h"
 
 static_assert (BankImage::valuesPerSample == static_cast<int> (sampleFields.size()) * bank::numSteps + 2,
                "a sample's image holds every field of the table and its two loop points");
