@@ -4,20 +4,10 @@ InstrumentBank::InstrumentBank (std::function<void()> onDataChanged)
     : dataChanged (std::move (onDataChanged))
 {
     for (int slot = 0; slot < bank::numSamples; ++slot)
-    {
-        resetSampleSteps (slot);
-        sampleNames[static_cast<std::size_t> (slot)] = defaultSampleName (slot);
-        sampleLoopStart[static_cast<std::size_t> (slot)] = 0;
-        sampleLoopEnd[static_cast<std::size_t> (slot)] = 0;
-    }
+        resetSampleSlot (slot);
 
     for (int slot = 0; slot < bank::numOrnaments; ++slot)
-    {
-        clearOrnamentSteps (slot);
-        ornamentNames[static_cast<std::size_t> (slot)] = defaultOrnamentName (slot);
-        ornamentLoopStart[static_cast<std::size_t> (slot)] = 0;
-        ornamentLoopEnd[static_cast<std::size_t> (slot)] = 0;
-    }
+        resetOrnamentSlot (slot);
 
     currentSample = 0;
     currentOrnament = 0;
@@ -31,6 +21,24 @@ juce::String InstrumentBank::defaultSampleName (int slot)
 juce::String InstrumentBank::defaultOrnamentName (int slot)
 {
     return slot == 0 ? juce::String ("DISABLED") : "Ornament #" + juce::String (slot);
+}
+
+void InstrumentBank::resetSampleSlot (int slot)
+{
+    const auto s = static_cast<std::size_t> (bank::clampIndex (slot, bank::numSamples));
+    resetSampleSteps (slot);
+    sampleNames[s] = defaultSampleName (static_cast<int> (s));
+    sampleLoopStart[s] = 0;
+    sampleLoopEnd[s] = 0;
+}
+
+void InstrumentBank::resetOrnamentSlot (int slot)
+{
+    const auto o = static_cast<std::size_t> (bank::clampIndex (slot, bank::numOrnaments));
+    clearOrnamentSteps (slot);
+    ornamentNames[o] = defaultOrnamentName (static_cast<int> (o));
+    ornamentLoopStart[o] = 0;
+    ornamentLoopEnd[o] = 0;
 }
 
 int InstrumentBank::currentSampleSlot() const noexcept

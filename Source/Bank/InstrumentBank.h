@@ -28,6 +28,11 @@ public:
     int currentSampleSlot() const noexcept;
     int currentOrnamentSlot() const noexcept;
 
+    // A slot as a new bank has it: a reset's steps, the default name, the loop on step 0. No
+    // change is marked: the caller's bulk change ends with markTrackerDataChanged.
+    void resetSampleSlot (int slot);
+    void resetOrnamentSlot (int slot);
+
     // Resets keep names and loop points and end with markTrackerDataChanged.
     void resetSample();
     void resetAllSamples();

@@ -15,27 +15,30 @@
 // pluginState::formatVersion moves to it): a state written before that version lacks the
 // field and loads with the default, which must be the value that leaves such a state
 // sounding as it did.
-struct SampleField
+template <typename Tables>
+struct BasicSampleField
 {
     const char* key;
-    bank::StepTable<bank::numSamples> BankTables::* table;   // null: one of the operations
+    bank::StepTable<bank::numSamples> Tables::* table;        // null: one of the operations
     bank::Operation operation;                                // which one, when table is null
     int defaultValue;
     int firstStepDefault;                                     // a reset's value on step 0
     int addedInVersion;                                       // 1: written since the first state
 
-    SharedValue& at (BankTables& tables, std::size_t slot, std::size_t step) const noexcept
+    SharedValue& at (Tables& tables, std::size_t slot, std::size_t step) const noexcept
     {
         return table != nullptr ? (tables.*table)[slot][step] : tables.opsData[slot][step][static_cast<std::size_t> (operation)];
     }
 
-    const SharedValue& at (const BankTables& tables, std::size_t slot, std::size_t step) const noexcept
+    const SharedValue& at (const Tables& tables, std::size_t slot, std::size_t step) const noexcept
     {
         return table != nullptr ? (tables.*table)[slot][step] : tables.opsData[slot][step][static_cast<std::size_t> (operation)];
     }
 
     int resetValue (std::size_t step) const noexcept { return step == 0 ? firstStepDefault : defaultValue; }
 };
+
+using SampleField = BasicSampleField<BankTables>;
 
 inline constexpr std::array<SampleField, 9> sampleFields { {
     { "envData",     &BankTables::envData,   bank::opsVol,  0, 15, 1 },   // volume 15 on step 0 only
@@ -63,3 +66,21 @@ struct SampleFieldRows
 };
 
 inline constexpr SampleFieldRows allSampleFields { sampleFields.data(), sampleFields.size() };
+
+// A row of the table above over tables that extend the bank's (a test's copy of the table with
+// one more field, stored in its own extension).
+template <typename Wider>
+constexpr BasicSampleField<Wider> widened (const SampleField& row) noexcept
+{
+    return { row.key, row.table, row.operation, row.defaultValue, row.firstStepDefault, row.addedInVersion };
+}
+
+// One sample's steps back to what a reset stores, row by row: the bank's reset passes the table
+// above.
+template <typename Tables, typename Rows>
+void resetSteps (Tables& tables, std::size_t slot, const Rows& rows) noexcept
+{
+    for (std::size_t step = 0; step < bank::numSteps; ++step)
+        for (const auto& field : rows)
+            field.at (tables, slot, step) = field.resetValue (step);
+}
