@@ -29,6 +29,7 @@ namespace bank
 constexpr int numSamples = 16;
 constexpr int numOrnaments = 17;   // slot 0 stands for "no ornament"
 constexpr int numSteps = 64;
+constexpr int maxOrnamentOffset = 96;   // semitones either way
 
 // Index of an operation inside a step's opsData triple.
 enum Operation

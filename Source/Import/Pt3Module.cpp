@@ -6,8 +6,8 @@ namespace trackerImport
 {
 namespace
 {
-constexpr std::size_t sampleOffsets = 0x69;     // 32 little-endian words, samples 0..31
-constexpr std::size_t ornamentOffsets = 0xa9;   // 16 words, ornaments 0..15
+constexpr std::size_t sampleOffsets = 0x69;     // little-endian words, samples 0..31
+constexpr std::size_t ornamentOffsets = 0xa9;   // words, ornaments 0..15
 constexpr std::size_t positionList = 0xc9;
 constexpr std::size_t patternTableOffset = 0x67;
 constexpr std::size_t cutHeaderBytes = 100;     // what headerless game files leave out
@@ -71,8 +71,7 @@ TrackerLine lineFrom (unsigned b0, unsigned b1, unsigned b2, unsigned b3) noexce
     TrackerLine line;
     line.volumeSlide = (b0 & 0x80) != 0;
     line.slideUp = line.volumeSlide && (b0 & 0x40) != 0;
-    const auto field = static_cast<int> ((b0 >> 1) & 31);
-    line.noiseOrEnvelope = field > 15 ? field - 32 : field;
+    line.noiseOrEnvelope = signExtend (static_cast<int> (b0 >> 1), lineOffsetBits);
     // The masks are stored inverted: a set bit turns the channel's part off.
     line.envelopeOn = (b0 & 0x01) == 0;
     line.noiseOn = (b1 & 0x80) == 0;
@@ -80,8 +79,7 @@ TrackerLine lineFrom (unsigned b0, unsigned b1, unsigned b2, unsigned b3) noexce
     line.keepNoiseOrEnvelope = (b1 & 0x20) != 0;
     line.toneOn = (b1 & 0x10) == 0;
     line.volume = static_cast<int> (b1 & 0x0f);
-    const auto tone = static_cast<int> (b2 | (b3 << 8));
-    line.tone = tone > 32767 ? tone - 65536 : tone;
+    line.tone = signExtend (static_cast<int> (b2 | (b3 << 8)), 16);
     return line;
 }
 
@@ -112,10 +110,10 @@ Verdict readModule (ModuleImport& result, const unsigned char* data, std::size_t
     if (shift == 0 && ! bytes.holds (0, positionList + 1))
         return { Refusal::truncated, "header cut short" };
 
-    std::array<std::optional<TrackerSample>, 32> samples;
-    std::array<std::optional<TrackerOrnament>, 16> ornaments;
+    TrackerSamples samples;
+    TrackerOrnaments ornaments;
 
-    for (int number = 1; number < 32; ++number)
+    for (int number = firstTrackerSample; number <= lastTrackerSample; ++number)
     {
         const std::size_t offset = bytes.word (sampleOffsets + 2 * at (number));
 
@@ -136,7 +134,7 @@ Verdict readModule (ModuleImport& result, const unsigned char* data, std::size_t
         samples[at (number)] = std::move (sample);
     }
 
-    for (int number = 0; number < 16; ++number)
+    for (int number = 0; number <= lastTrackerOrnament; ++number)
     {
         const std::size_t offset = bytes.word (ornamentOffsets + 2 * at (number));
 
@@ -151,7 +149,7 @@ Verdict readModule (ModuleImport& result, const unsigned char* data, std::size_t
         const auto length = bytes.byte (offset + 1);
 
         for (std::size_t entry = offset + 2; entry < offset + 2 + length; ++entry)
-            ornament.offsets.push_back (static_cast<int> (static_cast<signed char> (bytes.byte (entry))));
+            ornament.offsets.push_back (signExtend (static_cast<int> (bytes.byte (entry)), 8));
 
         ornaments[at (number)] = std::move (ornament);
     }

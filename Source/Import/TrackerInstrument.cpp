@@ -1,6 +1,10 @@
 #include "TrackerInstrument.h"
 
+#include "Engine/PsgTables.h"
+
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 namespace trackerImport
 {
@@ -8,10 +12,36 @@ namespace
 {
 constexpr int maxSteps = bank::numSteps;
 constexpr int loopPasses = 40;   // enough for every accumulator pattern to repeat or to drift visibly
-constexpr int noiseRange = 32;
-constexpr int maxVolume = 15;
-constexpr int periodRange = 4096;     // both sides wrap the tone period to 12 bits
-constexpr int maxOrnamentOffset = 96;
+constexpr int noiseRange = psg::noisePeriodRange;
+constexpr int maxVolume = psg::maxVolume;
+constexpr int periodRange = static_cast<int> (psg::tonePeriodRange);   // both sides wrap the tone period to 12 bits
+constexpr int envelopeSumBits = 8;    // both envelope accumulators are one signed byte
+constexpr int envelopeRange = 1 << envelopeSumBits;
+constexpr int maxOrnamentOffset = bank::maxOrnamentOffset;
+constexpr int toneOffsetRange = 65536; // the tracker's tone accumulator is 16 bits
+
+constexpr int longestName = 16;       // what the grid's name field holds
+
+constexpr bool sameKey (const char* a, const char* b) noexcept
+{
+    return std::string_view (a) == std::string_view (b);
+}
+
+// Every imported value lands in a field of ours.
+constexpr bool everyMappedFieldIsOurs() noexcept
+{
+    for (const auto& mapped : mappedFields)
+    {
+        bool found = false;
+        for (const auto& field : sampleFields)
+            found = found || sameKey (mapped.key, field.key);
+        if (! found)
+            return false;
+    }
+    return true;
+}
+
+static_assert (everyMappedFieldIsOurs(), "a mapped field's key is not in SampleFields.h");
 
 std::size_t at (int index) noexcept { return static_cast<std::size_t> (index); }
 
@@ -22,8 +52,7 @@ int wrap (int value, int range) noexcept
     return r < 0 ? r + range : r;
 }
 
-int signedNoise (int raw) noexcept { return raw > 15 ? raw - noiseRange : raw; }
-int signedByte (int value) noexcept { const auto w = wrap (value, 256); return w > 127 ? w - 256 : w; }
+int signedByte (int value) noexcept { return signExtend (value, envelopeSumBits); }
 
 // A record's length and loop made playable by our sequencer: at most 64 steps, at least one,
 // and a loop inside them.
@@ -84,6 +113,21 @@ void addBoundsNotices (std::vector<Notice>& notices, const Bounds& b, bool ornam
 
 std::uint64_t stepBit (int step) noexcept { return std::uint64_t { 1 } << static_cast<unsigned> (step); }
 
+// "made for 48.828 Hz frames, plays at 50 Hz (2.4% faster)"
+juce::String frameRateText (int milliHertz)
+{
+    const auto hertz = [] (int mHz) {
+        return juce::String (mHz / 1000.0, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    };
+
+    if (milliHertz <= 0)
+        return "made for another frame rate, plays at " + hertz (ourFrameRateMilliHertz) + " Hz";
+
+    const auto change = 100.0 * (static_cast<double> (ourFrameRateMilliHertz) / milliHertz - 1.0);
+    return "made for " + hertz (milliHertz) + " Hz frames, plays at " + hertz (ourFrameRateMilliHertz) + " Hz ("
+         + juce::String (std::abs (change), 1) + "% " + (change > 0.0 ? "faster" : "slower") + ")";
+}
+
 juce::String stepList (std::uint64_t steps)
 {
     juce::StringArray numbers;
@@ -134,42 +178,69 @@ std::vector<LineHistory> historyOf (const std::vector<TrackerLine>& lines, const
     return history;
 }
 
+// The rules, by the names docs/tracker-import.md gives them. Each decides the step's
+// noise/envelope field (noiseData and its accumulate flag, opsEnvData) or its volume slide.
+enum class FieldRule
+{
+    plainNoisePeriod,    // "plain noise period": the tracker's noise value, stored absolute
+    accumulateZero,      // "accumulate zero": noise 0, accumulating, plays the running sum
+    keepAccumulating,    // "drifting noise keeps accumulating": the line's offset, accumulating
+    firstPassValue,      // not representable: the first pass's noise value, named in a notice
+    envelopeOffset       // "envelope sums stay out of the noise": noise off, accumulates only under the envelope
+};
+
+FieldRule fieldRuleFor (const TrackerLine& line, const LineHistory& h, bool drifting) noexcept
+{
+    if (! line.noiseOn)
+        return FieldRule::envelopeOffset;
+
+    const auto keep = line.keepNoiseOrEnvelope;
+
+    // While some noise line drifts from pass to pass, the accumulating lines stay accumulating
+    // so that our accumulator keeps pace with the tracker's.
+    if (h.noiseRepeats && ! (drifting && keep && ! line.envelopeOn))
+        return FieldRule::plainNoisePeriod;
+
+    // An offset of 0 adds nothing to the sum whether it is kept or not.
+    if (line.noiseOrEnvelope == 0)
+        return FieldRule::accumulateZero;
+
+    if (keep && ! line.envelopeOn)
+        return FieldRule::keepAccumulating;
+
+    return FieldRule::firstPassValue;
+}
+
 void setField (ImportedStep& step, int noiseData, bool accumulates) noexcept
 {
     step.noiseData = noiseData;
     step.opsEnvData = accumulates ? 1 : 0;
 }
 
-// The noise/envelope field and the volume operation under the rules: noise values the tracker
-// repeats on every visit become absolute periods; accumulation is kept only where our
-// sequencer accumulates the same thing.
+// Rule "a held slide is no slide": the tracker's volume slide stops at +-15, ours would run on;
+// where the tracker's slide is at its limit on every visit of the line, the step has none.
+bool heldSlide (const TrackerLine& line, const LineHistory& h) noexcept
+{
+    return line.volumeSlide && h.slideAlwaysSaturated;
+}
+
+// The step's fields under the rules, where the literal mapping would play something else.
 void applyRules (ImportedStep& step, const TrackerLine& line, const LineHistory& h, bool drifting)
 {
-    if (line.volumeSlide && h.slideAlwaysSaturated)
-        step.opsVolData = 0;   // the tracker's slide stops at +-15; ours would run on
+    if (heldSlide (line, h))
+        step.opsVolData = 0;
 
     const auto r = line.noiseOrEnvelope;
     const auto raw = wrap (r, noiseRange);
-    const auto baked = wrap (h.noiseBefore.value_or (0) + r, noiseRange);
-    const auto keep = line.keepNoiseOrEnvelope;
+    const auto firstPass = wrap (h.noiseBefore.value_or (0) + r, noiseRange);
 
-    if (line.noiseOn)
+    switch (fieldRuleFor (line, h, drifting))
     {
-        // While some noise line drifts from pass to pass, the accumulating lines stay
-        // accumulating so that our accumulator keeps pace with the tracker's.
-        if (h.noiseRepeats && ! (drifting && keep && ! line.envelopeOn))
-            setField (step, baked, false);
-        else if (! keep && r == 0)
-            setField (step, 0, true);       // "accumulate nothing" plays the accumulator
-        else if (keep && ! line.envelopeOn)
-            setField (step, raw, true);
-        else
-            setField (step, baked, false);  // not representable: the first pass's value
-    }
-    else
-    {
-        // Noise off: the field is the envelope's. Ours accumulates it only on envelope steps.
-        setField (step, raw, keep && line.envelopeOn);
+        case FieldRule::plainNoisePeriod:  setField (step, firstPass, false); break;
+        case FieldRule::accumulateZero:    setField (step, 0, true); break;
+        case FieldRule::keepAccumulating:  setField (step, raw, true); break;
+        case FieldRule::firstPassValue:    setField (step, firstPass, false); break;
+        case FieldRule::envelopeOffset:    setField (step, raw, line.keepNoiseOrEnvelope && line.envelopeOn); break;
     }
 }
 
@@ -253,18 +324,28 @@ juce::String Notice::text() const
         case NoticeKind::volumeDiffers:      return who + atSteps ("volume differs from the tracker");
         case NoticeKind::noiseDiffers:       return who + atSteps ("noise differs from the tracker");
         case NoticeKind::envelopeDiffers:    return who + atSteps ("envelope differs from the tracker");
-        case NoticeKind::ornamentZeroMoved:  return who + ": the default ornament of every note, now ornament 16";
+        case NoticeKind::ornamentZeroMoved:  return who + ": the default ornament of every note, now ornament " + juce::String (defaultOrnamentSlot);
         case NoticeKind::severalLoopMarks:   return who + ": several loop marks, the last counts";
+        case NoticeKind::frameRate:          return (module > 0 ? "Module 2: " : "") + frameRateText (frameRateMilliHertz);
         case NoticeKind::samplesNotImported: break;
     }
 
     juce::StringArray numbers;
 
-    for (int n = 17; n < 32; ++n)
+    for (int n = lastLoadedSample + 1; n <= lastTrackerSample; ++n)
         if ((steps & stepBit (n)) != 0)
             numbers.add ("S" + juce::String (n));
 
     return (module > 0 ? "Module 2 " : "") + numbers.joinIntoString (", ") + ": no slot, not imported";
+}
+
+const MappedField* mappedFieldFor (const char* key) noexcept
+{
+    for (const auto& mapped : mappedFields)
+        if (sameKey (mapped.key, key))
+            return &mapped;
+
+    return nullptr;
 }
 
 ImportedStep literalStep (const TrackerLine& line) noexcept
@@ -354,7 +435,7 @@ std::vector<FrameOutput> trackerFrames (const TrackerSample& sample)
 
         const auto tone = toneAccumulator + line.tone;
         if (line.keepTone)
-            toneAccumulator = wrap (tone, 65536);
+            toneAccumulator = wrap (tone, toneOffsetRange);
         out.tone = wrap (tone, periodRange);
 
         if (line.volumeSlide)
@@ -383,7 +464,7 @@ std::vector<FrameOutput> trackerFrames (const TrackerSample& sample)
         }
 
         if (line.envelopeOn)
-            out.envelope = wrap (envelopeOffset, 256);
+            out.envelope = wrap (envelopeOffset, envelopeRange);
 
         frames.push_back (out);
     }
@@ -410,7 +491,7 @@ std::vector<FrameOutput> ourFrames (const ImportedSample& sample)
         const auto index = bank::clampIndex (position, maxSteps);
         const auto& s = sample.steps[at (index)];
         const auto noise = s.noiseData % noiseRange;
-        const auto delta = signedNoise (noise);
+        const auto delta = signExtend (noise, lineOffsetBits);
         const auto accumulates = s.opsEnvData == 1;
         const auto volumeStep = s.opsVolData == 1 ? -1 : (s.opsVolData == 2 ? 1 : 0);
 
@@ -424,7 +505,7 @@ std::vector<FrameOutput> ourFrames (const ImportedSample& sample)
                                     : wrap (noise, noiseRange);
 
         if (s.maskEData == 1)
-            out.envelope = wrap (envelopeAccumulator + (accumulates ? delta : 0), 256);
+            out.envelope = wrap (envelopeAccumulator + (accumulates ? delta : 0), envelopeRange);
 
         frames.push_back (out);
 
@@ -448,12 +529,12 @@ std::vector<FrameOutput> ourFrames (const ImportedSample& sample)
 juce::String instrumentName (const juce::String& stem, const char* prefix, int number)
 {
     const auto suffix = " " + juce::String (prefix) + juce::String (number);
-    return stem.substring (0, 16 - suffix.length()).trimEnd() + suffix;
+    return stem.substring (0, longestName - suffix.length()).trimEnd() + suffix;
 }
 
 juce::String singleName (const juce::String& stem)
 {
-    return stem.substring (0, 16).trimEnd();
+    return stem.substring (0, longestName).trimEnd();
 }
 
 bool applySample (InstrumentBank& target, const ImportedSample& sample, int slot)
@@ -462,21 +543,7 @@ bool applySample (InstrumentBank& target, const ImportedSample& sample, int slot
         return false;
 
     const auto s = at (slot);
-
-    for (std::size_t i = 0; i < bank::numSteps; ++i)
-    {
-        const auto& step = sample.steps[i];
-        target.envData[s][i] = step.envData;
-        target.noiseData[s][i] = step.noiseData;
-        target.valData[s][i] = step.valData;
-        target.maskTData[s][i] = step.maskTData;
-        target.maskNData[s][i] = step.maskNData;
-        target.maskEData[s][i] = step.maskEData;
-        target.opsData[s][i][bank::opsVol] = step.opsVolData;
-        target.opsData[s][i][bank::opsTone] = step.opsToneData;
-        target.opsData[s][i][bank::opsEnv] = step.opsEnvData;
-    }
-
+    writeSteps (target, s, sample.steps, sampleFields);
     target.sampleNames[s] = sample.name;
     target.sampleLoopStart[s] = sample.loopStart;
     target.sampleLoopEnd[s] = sample.loopEnd;
@@ -518,47 +585,36 @@ bool applyModule (InstrumentBank& target, const ModuleImport& import, int module
 
     for (int slot = 0; slot < bank::numSamples; ++slot)
     {
-        if (const auto& sample = set.samples[at (slot + 1)])
-        {
+        if (const auto& sample = set.samples[at (slot + firstTrackerSample)])
             applySample (target, *sample, slot);
-        }
         else
-        {
-            target.resetSampleSteps (slot);
-            target.sampleNames[at (slot)] = InstrumentBank::defaultSampleName (slot);
-            target.sampleLoopStart[at (slot)] = 0;
-            target.sampleLoopEnd[at (slot)] = 0;
-        }
+            target.resetSampleSlot (slot);
     }
 
     for (int slot = 1; slot < bank::numOrnaments; ++slot)
     {
         // Ornament slot 16 takes the tracker's ornament 0, the one every note starts with.
-        const auto number = slot == bank::numOrnaments - 1 ? 0 : slot;
+        const auto number = slot == defaultOrnamentSlot ? 0 : slot;
 
         if (const auto& ornament = set.ornaments[at (number)])
-        {
             applyOrnament (target, *ornament, slot);
-        }
         else
-        {
-            ImportedOrnament cleared;
-            cleared.name = InstrumentBank::defaultOrnamentName (slot);
-            applyOrnament (target, cleared, slot);
-        }
+            target.resetOrnamentSlot (slot);
     }
 
     return true;
 }
 
-void addModule (ModuleImport& import, const std::array<std::optional<TrackerSample>, 32>& samples,
-                const std::array<std::optional<TrackerOrnament>, 16>& ornaments, const juce::String& stem)
+void addModule (ModuleImport& import, const TrackerSamples& samples, const TrackerOrnaments& ornaments,
+                const juce::String& stem, const std::vector<Notice>& leading, const std::vector<Notice>& trailing)
 {
     const auto module = static_cast<int> (import.modules.size());
     auto& set = import.modules.emplace_back();
+    auto& notices = set.notices;
+    notices = leading;
     std::uint64_t withoutSlot = 0;
 
-    for (int number = 1; number < 32; ++number)
+    for (int number = firstTrackerSample; number <= lastTrackerSample; ++number)
     {
         const auto& sample = samples[at (number)];
 
@@ -569,16 +625,16 @@ void addModule (ModuleImport& import, const std::array<std::optional<TrackerSamp
         set.samples[at (number)] = std::move (converted.sample);
 
         // Only what a whole-bank import brings in is worth a notice.
-        if (number <= bank::numSamples)
-            import.notices.insert (import.notices.end(), converted.notices.begin(), converted.notices.end());
+        if (number <= lastLoadedSample)
+            notices.insert (notices.end(), converted.notices.begin(), converted.notices.end());
         else
             withoutSlot |= stepBit (number);
     }
 
     if (withoutSlot != 0)
-        addNotice (import.notices, NoticeKind::samplesNotImported, false, 0, module, withoutSlot);
+        addNotice (notices, NoticeKind::samplesNotImported, false, 0, module, withoutSlot);
 
-    for (int number = 0; number < 16; ++number)
+    for (int number = 0; number <= lastTrackerOrnament; ++number)
     {
         const auto& ornament = ornaments[at (number)];
 
@@ -587,10 +643,16 @@ void addModule (ModuleImport& import, const std::array<std::optional<TrackerSamp
 
         auto converted = convertOrnament (*ornament, instrumentName (stem, "O", number), number, module);
         set.ornaments[at (number)] = std::move (converted.ornament);
-        import.notices.insert (import.notices.end(), converted.notices.begin(), converted.notices.end());
+        notices.insert (notices.end(), converted.notices.begin(), converted.notices.end());
 
         if (number == 0)
-            addNotice (import.notices, NoticeKind::ornamentZeroMoved, true, 0, module);
+            addNotice (notices, NoticeKind::ornamentZeroMoved, true, 0, module);
     }
+
+    notices.insert (notices.end(), trailing.begin(), trailing.end());
+
+    // What applyModule loads by default, and Load All with it.
+    if (module == 0)
+        import.notices = notices;
 }
 } // namespace trackerImport

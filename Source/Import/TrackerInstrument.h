@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bank/InstrumentBank.h"
+#include "Engine/SampleFields.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,8 +20,30 @@
 // the envelope mask and either sets an absolute noise period or accumulates. The conversion
 // therefore runs both over the first pass and 40 loop passes, stores absolute noise periods
 // where the tracker's value repeats on every visit, and reports the steps that still differ.
+// docs/tracker-import.md describes the mapping and names its rules.
 namespace trackerImport
 {
+// The tracker's numbering: a module's sample table has entries 0..31 (0 unused, the editors
+// offer 1..31) and its ornament table 0..15 (0 plays under every note without an ornament).
+// A whole-bank import loads samples 1..16 into our 16 slots; 17..31 have no slot.
+inline constexpr int trackerSampleTableSize = 32;
+inline constexpr int trackerOrnamentTableSize = 16;
+inline constexpr int firstTrackerSample = 1;
+inline constexpr int lastTrackerSample = trackerSampleTableSize - 1;
+inline constexpr int lastLoadedSample = firstTrackerSample + bank::numSamples - 1;
+inline constexpr int lastTrackerOrnament = trackerOrnamentTableSize - 1;
+inline constexpr int defaultOrnamentSlot = bank::numOrnaments - 1;   // where the tracker's ornament 0 goes
+
+// The low `bits` of `value` read as a two's complement number: 5 bits give -16..15.
+constexpr int signExtend (int value, int bits) noexcept
+{
+    const auto sign = 1u << static_cast<unsigned> (bits - 1);
+    const auto low = static_cast<unsigned> (value) & ((sign << 1) - 1u);
+    return static_cast<int> (low ^ sign) - static_cast<int> (sign);
+}
+
+inline constexpr int lineOffsetBits = 5;   // a line's noise/envelope offset, -16..15
+
 // One sample line as the tracker stores it (the masks already turned to "on" flags).
 struct TrackerLine
 {
@@ -64,6 +87,39 @@ struct ImportedStep
     bool operator!= (const ImportedStep& other) const noexcept { return ! operator== (other); }
 };
 
+// Which of our sample fields (SampleFields.h, by key) each imported value goes to.
+struct MappedField
+{
+    const char* key;
+    int ImportedStep::* value;
+};
+
+inline constexpr std::array<MappedField, 9> mappedFields { {
+    { "envData", &ImportedStep::envData },       { "noiseData", &ImportedStep::noiseData },
+    { "valData", &ImportedStep::valData },       { "maskTData", &ImportedStep::maskTData },
+    { "maskNData", &ImportedStep::maskNData },   { "maskEData", &ImportedStep::maskEData },
+    { "opsVolData", &ImportedStep::opsVolData }, { "opsToneData", &ImportedStep::opsToneData },
+    { "opsEnvData", &ImportedStep::opsEnvData },
+} };
+
+// The imported value for one of our fields; null for a field the tracker has no counterpart of.
+const MappedField* mappedFieldFor (const char* key) noexcept;
+
+// Imported steps into one sample slot, row by row of a field table: the bank's writer passes
+// SampleFields.h's table. A field the tracker has no counterpart of gets its default on every
+// step, the value that leaves a sample sounding as it did before the field existed.
+template <typename Tables, typename Rows>
+void writeSteps (Tables& tables, std::size_t slot, const std::array<ImportedStep, bank::numSteps>& steps, const Rows& rows) noexcept
+{
+    for (const auto& field : rows)
+    {
+        const auto* mapped = mappedFieldFor (field.key);
+
+        for (std::size_t step = 0; step < bank::numSteps; ++step)
+            field.at (tables, slot, step) = mapped != nullptr ? steps[step].*(mapped->value) : field.defaultValue;
+    }
+}
+
 struct ImportedSample
 {
     juce::String name;
@@ -91,8 +147,12 @@ enum class NoticeKind
     envelopeDiffers,
     ornamentZeroMoved,    // the tracker's default ornament, in ornament slot 16
     samplesNotImported,   // samples 17..31 hold data but have no slot
-    severalLoopMarks      // a text sample marks more than one loop line: the last counts
+    severalLoopMarks,     // a text sample marks more than one loop line: the last counts
+    frameRate             // the module plays its frames at another rate than our 50 Hz ticks
 };
+
+// Our sequencer's ticks per second, in the unit the text modules give their rate in.
+inline constexpr int ourFrameRateMilliHertz = 50000;
 
 struct Notice
 {
@@ -100,7 +160,8 @@ struct Notice
     bool ornament = false;       // about an ornament (else a sample)
     int number = -1;             // the tracker's instrument number; -1 for a single-instrument file
     int module = 0;              // 0, or 1 for the second module of a TurboSound pair
-    std::uint64_t steps = 0;     // bit n: step n, for the kinds that name steps
+    std::uint64_t steps = 0;     // bit n: step n, for the kinds that name steps (sample n for samplesNotImported)
+    int frameRateMilliHertz = 0; // for frameRate: the module's frame rate
 
     juce::String text() const;   // "S3 steps 4, 5: envelope differs from the tracker"
 };
@@ -180,16 +241,22 @@ struct OrnamentImport
 
 // One module's instruments, by the tracker's numbers: samples 1..31 (index 0 unused), ornaments
 // 0..15. Empty instruments (the tracker's unused sample, an all-zero ornament) are absent.
+// `notices` says what loading this module with applyModule cannot carry over exactly.
 struct InstrumentSet
 {
-    std::array<std::optional<ImportedSample>, 32> samples;
-    std::array<std::optional<ImportedOrnament>, 16> ornaments;
+    std::array<std::optional<ImportedSample>, trackerSampleTableSize> samples;
+    std::array<std::optional<ImportedOrnament>, trackerOrnamentTableSize> ornaments;
+    std::vector<Notice> notices;
 };
 
 struct ModuleImport
 {
     Verdict verdict;
     std::vector<InstrumentSet> modules;   // one, or two for a TurboSound pair
+
+    // What loading the first module (applyModule's default, what Load All loads) cannot carry
+    // over exactly: the file's own notices (its frame rate) and that module's. A second
+    // module's notices stay in its set: it is loaded only on request.
     std::vector<Notice> notices;
 };
 
@@ -213,8 +280,13 @@ bool applyOrnament (InstrumentBank& bank, const OrnamentImport& import, int slot
 // default name. False (bank unchanged) when `module` is not one of the import's.
 bool applyModule (InstrumentBank& bank, const ModuleImport& import, int module = 0);
 
-// Builds the module result from decoded instruments: conversions, names and the module's
-// notices. Shared by both module readers.
-void addModule (ModuleImport& import, const std::array<std::optional<TrackerSample>, 32>& samples,
-                const std::array<std::optional<TrackerOrnament>, 16>& ornaments, const juce::String& stem);
+// A module's instruments as a reader decoded them, by the tracker's numbers.
+using TrackerSamples = std::array<std::optional<TrackerSample>, trackerSampleTableSize>;
+using TrackerOrnaments = std::array<std::optional<TrackerOrnament>, trackerOrnamentTableSize>;
+
+// Builds one module's result from decoded instruments: conversions, names and the module's
+// notices, between what the reader found about the module as a whole (`leading`: its frame
+// rate) and in its records (`trailing`: loop marks). Shared by both module readers.
+void addModule (ModuleImport& import, const TrackerSamples& samples, const TrackerOrnaments& ornaments,
+                const juce::String& stem, const std::vector<Notice>& leading = {}, const std::vector<Notice>& trailing = {});
 } // namespace trackerImport

@@ -298,10 +298,176 @@ void addLoopMarkNotice (std::vector<Notice>& notices, int marks, bool ornament, 
 // One "[Module]" block's instruments as the text holds them.
 struct TextModule
 {
-    std::array<std::optional<TrackerSample>, 32> samples;
-    std::array<std::optional<TrackerOrnament>, 16> ornaments;
+    TrackerSamples samples;
+    TrackerOrnaments ornaments;
     std::vector<Notice> notices;
     bool decimalNoise = false;
+    int frameRateMilliHertz = ourFrameRateMilliHertz;
+};
+// "IntFreq=48828": the frame rate in mHz. Anything but a plain positive number is left alone.
+std::optional<int> milliHertzIn (std::string_view value) noexcept
+{
+    value = trimmed (value);
+
+    if (value.empty() || value.size() > 9)
+        return std::nullopt;
+
+    int number = 0;
+
+    for (const auto c : value)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+
+        number = number * 10 + (c - '0');
+    }
+
+    return number > 0 ? std::optional<int> (number) : std::nullopt;
+}
+
+// The text module, section by section: "[Module]" opens a chip's block and its key lines
+// follow; "[SampleN]" and "[OrnamentN]" hold its instruments; "[Info]" is free text up to
+// "[/Info]"; patterns and anything newer are skipped.
+class TextModuleReader
+{
+public:
+    explicit TextModuleReader (std::string_view text) : lines (text) {}
+
+    Verdict read()
+    {
+        while (lines.has (i) && lines[i].empty())
+            ++i;
+
+        if (! lines.has (i) || ! isHeader (lines[i]) || ! equalsIgnoringCase (headerName (lines[i]), "Module"))
+            return refused (Refusal::notTrackerFile, "not a tracker text module");
+
+        while (lines.has (i))
+        {
+            const auto line = lines[i++];
+
+            if (! isHeader (line))
+            {
+                readKey (line);
+                continue;
+            }
+
+            if (const auto verdict = readSection (headerName (line)); ! verdict.accepted())
+                return verdict;
+        }
+
+        return {};
+    }
+
+    const std::vector<TextModule>& modules() const noexcept { return blocks; }
+
+private:
+    // Keys of the [Module] block: the noise digits' base and the frame rate matter here.
+    void readKey (std::string_view line)
+    {
+        if (blocks.empty())
+            return;
+
+        if (startsWithIgnoringCase (line, "Noise=") && equalsIgnoringCase (trimmed (line.substr (6)), "DEC"))
+            blocks.back().decimalNoise = true;
+
+        if (startsWithIgnoringCase (line, "IntFreq="))
+            if (const auto rate = milliHertzIn (line.substr (8)))
+                blocks.back().frameRateMilliHertz = *rate;
+    }
+
+    // The section whose header line was the one before `i`.
+    Verdict readSection (std::string_view name)
+    {
+        if (equalsIgnoringCase (name, "Module"))
+            return startModule();
+
+        if (equalsIgnoringCase (name, "Info"))
+        {
+            skipInfo();
+            return {};
+        }
+
+        if (const auto sample = sectionNumber (name, "Sample"); sample >= 0)
+            return readSample (sample);
+
+        if (const auto ornament = sectionNumber (name, "Ornament"); ornament >= 0)
+            return readOrnament (ornament);
+
+        // Patterns and anything newer: not instruments.
+        while (lines.has (i) && ! isHeader (lines[i]))
+            ++i;
+
+        return {};
+    }
+
+    Verdict startModule()
+    {
+        if (static_cast<int> (blocks.size()) == maxTextModules)
+            return badLine ("too many modules at line", i - 1);
+
+        blocks.emplace_back();
+        return {};
+    }
+
+    // Free text, which may hold anything, up to its end mark.
+    void skipInfo()
+    {
+        while (lines.has (i) && ! equalsIgnoringCase (lines[i], "[/Info]"))
+            ++i;
+
+        ++i;
+    }
+
+    Verdict readSample (int number)
+    {
+        auto& module = blocks.back();
+
+        if (number < firstTrackerSample || number > lastTrackerSample || module.samples[at (number)].has_value())
+            return badLine ("bad section at line", i - 1);
+
+        Verdict verdict;
+        auto block = readSampleBlock (lines, i, module.decimalNoise, verdict);
+
+        if (! block.has_value())
+            return verdict;
+
+        i = block->next;
+
+        if (const auto stray = strayText (lines, i, true))
+            return *stray;
+
+        addLoopMarkNotice (module.notices, block->loopMarks, false, number, currentModule());
+        module.samples[at (number)] = std::move (block->sample);
+        return {};
+    }
+
+    Verdict readOrnament (int number)
+    {
+        auto& module = blocks.back();
+
+        if (number > lastTrackerOrnament || module.ornaments[at (number)].has_value())
+            return badLine ("bad section at line", i - 1);
+
+        const auto parsed = lines.has (i) ? parseOrnamentLine (lines[i]) : std::nullopt;
+
+        if (! parsed.has_value())
+            return lines.has (i) ? badLine ("bad ornament line", i) : refused (Refusal::truncated, "no ornament line");
+
+        ++i;
+
+        if (const auto stray = strayText (lines, i, true))
+            return *stray;
+
+        addLoopMarkNotice (module.notices, parsed->loopMarks, true, number, currentModule());
+        module.ornaments[at (number)] = parsed->ornament;
+        return {};
+    }
+
+    int currentModule() const noexcept { return static_cast<int> (blocks.size()) - 1; }
+
+    Lines lines;
+    std::size_t i = 0;
+    std::vector<TextModule> blocks;
 };
 } // namespace
 
@@ -338,8 +504,7 @@ std::optional<SampleLineText> parseSampleLine (std::string_view text, bool decim
         return std::nullopt;
 
     // The tracker keeps five bits and reads them signed: "+10" is -16.
-    const auto bits = *field & 31;
-    line.noiseOrEnvelope = bits > 15 ? bits - 32 : bits;
+    line.noiseOrEnvelope = signExtend (*field, lineOffsetBits);
     line.keepNoiseOrEnvelope = *keepField;
 
     const auto volume = reader.digits (1, 16);
@@ -481,101 +646,22 @@ ModuleImport readVortexTextModule (const char* data, std::size_t size, const juc
         return result;
     }
 
-    Lines lines ({ data, size });
-    std::size_t i = 0;
+    TextModuleReader reader ({ data, size });
 
-    while (lines.has (i) && lines[i].empty())
-        ++i;
-
-    if (! lines.has (i) || ! isHeader (lines[i]) || ! equalsIgnoringCase (headerName (lines[i]), "Module"))
+    if (const auto verdict = reader.read(); ! verdict.accepted())
     {
-        result.verdict = refused (Refusal::notTrackerFile, "not a tracker text module");
+        result.verdict = verdict;
         return result;
     }
 
-    std::vector<TextModule> modules;
-    const auto fail = [&result] (Verdict verdict) { result.verdict = std::move (verdict); return result; };
-
-    while (lines.has (i))
+    for (const auto& module : reader.modules())
     {
-        const auto line = lines[i];
+        std::vector<Notice> leading;
 
-        if (! isHeader (line))
-        {
-            // Keys of the [Module] block; the noise digits' base is the only one that matters here.
-            if (! modules.empty() && startsWithIgnoringCase (line, "Noise=") && equalsIgnoringCase (trimmed (line.substr (6)), "DEC"))
-                modules.back().decimalNoise = true;
+        if (module.frameRateMilliHertz != ourFrameRateMilliHertz)
+            leading.push_back ({ NoticeKind::frameRate, false, -1, static_cast<int> (result.modules.size()), 0, module.frameRateMilliHertz });
 
-            ++i;
-            continue;
-        }
-
-        const auto name = headerName (line);
-        ++i;
-
-        if (equalsIgnoringCase (name, "Module"))
-        {
-            if (static_cast<int> (modules.size()) == maxTextModules)
-                return fail (badLine ("too many modules at line", i - 1));
-
-            modules.emplace_back();
-        }
-        else if (equalsIgnoringCase (name, "Info"))
-        {
-            // Free text, which may hold anything, up to its end mark.
-            while (lines.has (i) && ! equalsIgnoringCase (lines[i], "[/Info]"))
-                ++i;
-
-            ++i;
-        }
-        else if (const auto sample = sectionNumber (name, "Sample"); sample >= 0)
-        {
-            if (sample < 1 || sample > 31 || modules.back().samples[at (sample)].has_value())
-                return fail (badLine ("bad section at line", i - 1));
-
-            auto block = readSampleBlock (lines, i, modules.back().decimalNoise, result.verdict);
-
-            if (! block.has_value())
-                return result;
-
-            i = block->next;
-
-            if (const auto stray = strayText (lines, i, true))
-                return fail (*stray);
-
-            addLoopMarkNotice (modules.back().notices, block->loopMarks, false, sample, static_cast<int> (modules.size() - 1));
-            modules.back().samples[at (sample)] = std::move (block->sample);
-        }
-        else if (const auto ornament = sectionNumber (name, "Ornament"); ornament >= 0)
-        {
-            if (ornament > 15 || modules.back().ornaments[at (ornament)].has_value())
-                return fail (badLine ("bad section at line", i - 1));
-
-            const auto parsed = lines.has (i) ? parseOrnamentLine (lines[i]) : std::nullopt;
-
-            if (! parsed.has_value())
-                return fail (lines.has (i) ? badLine ("bad ornament line", i) : refused (Refusal::truncated, "no ornament line"));
-
-            ++i;
-
-            if (const auto stray = strayText (lines, i, true))
-                return fail (*stray);
-
-            addLoopMarkNotice (modules.back().notices, parsed->loopMarks, true, ornament, static_cast<int> (modules.size() - 1));
-            modules.back().ornaments[at (ornament)] = parsed->ornament;
-        }
-        else
-        {
-            // Patterns and anything newer: not instruments.
-            while (lines.has (i) && ! isHeader (lines[i]))
-                ++i;
-        }
-    }
-
-    for (const auto& module : modules)
-    {
-        addModule (result, module.samples, module.ornaments, stem);
-        result.notices.insert (result.notices.end(), module.notices.begin(), module.notices.end());
+        addModule (result, module.samples, module.ornaments, stem, leading, module.notices);
     }
 
     return result;

@@ -467,9 +467,13 @@ const std::vector<RuleCase>& ruleCases()
         // A loop whose noise sum returns to 0, under the envelope: ours would route it to the envelope.
         { "N2", sampleOf ({ L (".NE", 0, '_', 8, '^', 15, '_'), L (".NE", 0, '_', -8, '^', 15, '_') }, 0),
           1, { 24, 1, 0 }, { 0, 0, 0 }, false, true, {} },
-        // A drifting loop: "accumulate nothing" plays the accumulator.
+        // A drifting loop: "accumulate zero" plays the accumulator.
         { "N3", sampleOf ({ L (".N.", 0, '_', 1, '^', 15, '_'), L (".N.", 0, '_', 0, '_', 15, '_') }, 0),
           1, { 0, 0, 0 }, { 0, 1, 0 }, false, true, {} },
+        // ... also where the zero offset is kept under the envelope: keeping 0 adds nothing, and
+        // the tracker plays noise 1, 1, 2, 2, 3, 3...
+        { "N3 kept zero under the envelope", sampleOf ({ L ("TN.", 0, '_', 1, '^', 15, '_'), L ("TNE", 0, '_', 0, '^', 15, '_') }, 0),
+          1, { 0, 1, 0 }, { 0, 1, 0 }, true, true, {} },
         // Noise and envelope off, kept: the tracker accumulates the envelope; ours must not
         // accumulate the noise instead.
         { "N4", sampleOf ({ L ("...", 0, '_', 4, '^', 15, '_'), L (".N.", 0, '_', 1, '^', 15, '_') }, 1),
@@ -518,6 +522,12 @@ TEST (TrackerRules, EachCaseOfDifferingArithmeticPlaysAsTheTrackerOrIsNamed)
         EXPECT_EQ (r.noiseData, c.ruled.noiseData);
         EXPECT_EQ (r.opsEnvData, c.ruled.opsEnvData);
         EXPECT_EQ (r.opsVolData, c.ruled.opsVolData);
+
+        // The single-sample text file imports the same steps.
+        const auto vts = trackerfixture::vtsText (c.sample);
+        const auto single = readVtsSample (vts.data(), vts.size(), "literal");
+        ASSERT_TRUE (single.verdict.accepted()) << single.verdict.reason;
+        EXPECT_TRUE (single.result.sample.steps == ruled.steps);
 
         const auto tracker = trackerPlays (c.sample);
         const auto literalPlays = sequencerPlays (literal, frameCount (c.sample));
@@ -883,4 +893,173 @@ TEST (TrackerSingleFiles, TheLastOfSeveralLoopMarksCountsAndIsNoticed)
     EXPECT_EQ (import.result.sample.loopEnd, 3);
     ASSERT_EQ (import.result.notices.size(), 1u);
     EXPECT_EQ (import.result.notices[0].text(), "Sample: several loop marks, the last counts");
+}
+
+TEST (TrackerModules, OnlyTheLoadedModuleIsCountedInTheNotices)
+{
+    // A one-frame envelope offset (E1) cannot be exact; a plain tone line is.
+    trackerfixture::Instruments exact, inexact;
+    exact.samples[1] = sampleOf ({ L ("T..", 1, '_', 0, '_', 5, '_') });
+    inexact.samples[1] = sampleOf ({ L ("..E", 0, '_', 3, '_', 15, '_') });
+
+    const auto binaryPair = [] (const auto& first, const auto& second) {
+        return readPt3 (trackerfixture::turboSoundPair (trackerfixture::pt3Bytes (first), trackerfixture::pt3Bytes (second)));
+    };
+    const auto textPair = [] (const auto& first, const auto& second) {
+        return readText (trackerfixture::textModule (first, MaskStyle::dots) + trackerfixture::textModule (second, MaskStyle::letters));
+    };
+
+    for (const auto& [format, read] : { std::pair { "binary", std::function<ModuleImport (const trackerfixture::Instruments&, const trackerfixture::Instruments&)> (binaryPair) },
+                                        std::pair { "text", std::function<ModuleImport (const trackerfixture::Instruments&, const trackerfixture::Instruments&)> (textPair) } })
+    {
+        SCOPED_TRACE (format);
+        const auto secondDiffers = read (exact, inexact);
+        ASSERT_TRUE (secondDiffers.verdict.accepted());
+        ASSERT_EQ (secondDiffers.modules.size(), 2u);
+        EXPECT_TRUE (secondDiffers.notices.empty()) << "the second chip is never loaded by Load All";
+        EXPECT_TRUE (secondDiffers.modules[0].notices.empty());
+        ASSERT_EQ (secondDiffers.modules[1].notices.size(), 1u) << "kept with the module it is about";
+        EXPECT_EQ (secondDiffers.modules[1].notices[0].text(), "Module 2 S1 steps 0: envelope differs from the tracker");
+
+        const auto firstDiffers = read (inexact, exact);
+        ASSERT_EQ (firstDiffers.notices.size(), 1u);
+        EXPECT_EQ (firstDiffers.notices[0].text(), "S1 steps 0: envelope differs from the tracker");
+        EXPECT_EQ (kindsOf (firstDiffers.modules[0].notices), kindsOf (firstDiffers.notices));
+        EXPECT_TRUE (firstDiffers.modules[1].notices.empty());
+    }
+}
+
+TEST (TrackerModules, AModuleForAnotherFrameRateIsNamedWithItsRate)
+{
+    trackerfixture::Instruments instruments;
+    instruments.samples[1] = sampleOf ({ L ("T..", 1, '_', 0, '_', 5, '_') });
+
+    struct Case { const char* intFreq; const char* notice; };
+    const Case cases[] = {
+        { "48828", "made for 48.828 Hz frames, plays at 50 Hz (2.4% faster)" },
+        { "60000", "made for 60 Hz frames, plays at 50 Hz (16.7% slower)" },
+        { "100000", "made for 100 Hz frames, plays at 50 Hz (50.0% slower)" },
+        { "50000", nullptr },
+        { "", nullptr },           // no rate given: the tracker's 50 Hz
+        { "0", nullptr },          // not a rate: left alone, as the tracker's player does not run
+        { "fast", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.intFreq);
+        const auto import = readText (trackerfixture::textModule (instruments, MaskStyle::dots, false, c.intFreq));
+        ASSERT_TRUE (import.verdict.accepted()) << import.verdict.reason;
+
+        if (c.notice == nullptr)
+        {
+            EXPECT_TRUE (import.notices.empty());
+            continue;
+        }
+
+        ASSERT_EQ (import.notices.size(), 1u);
+        EXPECT_EQ (import.notices[0].kind, NoticeKind::frameRate);
+        EXPECT_EQ (import.notices[0].text(), c.notice);
+    }
+
+    // Each chip of a TurboSound text module has its own rate; the first chip's is the loaded one,
+    // and its rate comes before what its instruments say.
+    instruments.samples[2] = sampleOf ({ L ("..E", 0, '_', 3, '_', 15, '_') });
+    const auto pair = readText (trackerfixture::textModule (instruments, MaskStyle::dots, false, "48828")
+                                + trackerfixture::textModule (instruments, MaskStyle::dots, false, "60000"));
+    ASSERT_TRUE (pair.verdict.accepted());
+    EXPECT_EQ (kindsOf (pair.notices), (std::vector<NoticeKind> { NoticeKind::frameRate, NoticeKind::envelopeDiffers }));
+    EXPECT_EQ (pair.notices[0].frameRateMilliHertz, 48828);
+    ASSERT_EQ (pair.modules[1].notices.size(), 2u);
+    EXPECT_EQ (pair.modules[1].notices[0].text(), "Module 2: made for 60 Hz frames, plays at 50 Hz (16.7% slower)");
+}
+
+TEST (TrackerLines, SignExtensionReadsTheLowBitsAsTwosComplement)
+{
+    struct Case { int value, bits, expected; };
+    const Case cases[] = {
+        { 15, 5, 15 }, { 16, 5, -16 }, { 31, 5, -1 }, { 0x30, 5, -16 }, { -3, 5, -3 }, { -17, 5, 15 },
+        { 0x7f, 8, 127 }, { 0x80, 8, -128 }, { 0xff, 8, -1 }, { -129, 8, 127 }, { 300, 8, 44 },
+        { 0x7fff, 16, 32767 }, { 0x8000, 16, -32768 }, { 0xffff, 16, -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (signExtend (c.value, c.bits), c.expected) << c.value << " in " << c.bits << " bits";
+}
+
+namespace
+{
+// The bank's tables with one more sample field, as a later version would add it.
+struct WiderTables : BankTables
+{
+    bank::StepTable<bank::numSamples> tiltData;
+};
+
+constexpr int tiltDefault = 7;
+constexpr int tiltFirstStep = 9;
+
+std::vector<BasicSampleField<WiderTables>> widerTable()
+{
+    std::vector<BasicSampleField<WiderTables>> rows;
+
+    for (const auto& field : sampleFields)
+        rows.push_back (widened<WiderTables> (field));
+
+    rows.push_back ({ "tiltData", &WiderTables::tiltData, bank::opsVol, tiltDefault, tiltFirstStep, 99 });
+    return rows;
+}
+
+void fillSlot (WiderTables& tables, std::size_t slot, const std::vector<BasicSampleField<WiderTables>>& rows, int value)
+{
+    for (const auto& field : rows)
+        for (std::size_t step = 0; step < bank::numSteps; ++step)
+            field.at (tables, slot, step) = value;
+}
+} // namespace
+
+TEST (TrackerFields, AFieldAddedToTheTableGetsItsDefaultFromImportAndReset)
+{
+    const auto rows = widerTable();
+    const auto tables = std::make_unique<WiderTables>();
+    constexpr std::size_t slot = 3;
+    constexpr int stale = -55;
+
+    const auto sample = sampleOf ({ L ("TN.", 0x12, '^', 3, '_', 9, '-'), L ("..E", -4, '_', -2, '^', 4, '+') }, 1);
+    const auto converted = convertSample (decoded (sample), "wider");
+
+    // An import writes every row: the tracker's values, and the new field's default on every step.
+    fillSlot (*tables, slot, rows, stale);
+    writeSteps (*tables, slot, converted.sample.steps, rows);
+
+    InstrumentBank bank;
+    ASSERT_TRUE (applySample (bank, converted.sample, static_cast<int> (slot)));
+
+    for (std::size_t step = 0; step < bank::numSteps; ++step)
+    {
+        SCOPED_TRACE (step);
+        EXPECT_EQ (tables->tiltData[slot][step].get(), tiltDefault);
+
+        for (std::size_t field = 0; field < sampleFields.size(); ++field)
+            EXPECT_EQ (rows[field].at (*tables, slot, step).get(), sampleFields[field].at (bank, slot, step).get()) << sampleFields[field].key;
+    }
+
+    EXPECT_EQ (bank.valData[slot][0].get(), -0x12);
+    EXPECT_EQ (bank.opsData[slot][1][bank::opsEnv].get(), 1);
+    EXPECT_EQ (bank.maskEData[slot][2].get(), 0) << "past the length: a silent step";
+
+    // A reset writes every row its reset value, the new one included.
+    fillSlot (*tables, slot, rows, stale);
+    resetSteps (*tables, slot, rows);
+
+    for (std::size_t step = 0; step < bank::numSteps; ++step)
+        for (const auto& field : rows)
+            EXPECT_EQ (field.at (*tables, slot, step).get(), field.resetValue (step)) << field.key << " step " << step;
+
+    EXPECT_EQ (tables->tiltData[slot][0].get(), tiltFirstStep);
+    EXPECT_EQ (tables->tiltData[slot][1].get(), tiltDefault);
+    EXPECT_EQ (tables->envData[slot][0].get(), 15);
+
+    // Only the slot asked for.
+    EXPECT_EQ (tables->tiltData[slot - 1][5].get(), 0);
+    EXPECT_EQ (tables->envData[slot + 1][5].get(), 0);
 }

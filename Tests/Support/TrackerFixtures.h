@@ -181,11 +181,16 @@ inline std::string vtoText (const Ornament& ornament)
     return "[Ornament]\r\n" + ornamentLineText (ornament) + "\r\n";
 }
 
-// A text module block as the tracker writes it: keys, ornaments, samples, one pattern.
-inline std::string textModule (const Instruments& instruments, MaskStyle style, bool decimalNoise = false)
+// A text module block as the tracker writes it: keys, ornaments, samples, one pattern. The
+// frame rate is in mHz; an empty one leaves the key out.
+inline std::string textModule (const Instruments& instruments, MaskStyle style, bool decimalNoise = false,
+                               const std::string& intFreq = "50000")
 {
     std::string text = "[Module]\r\nVortexTrackerII=1\r\nVersion=3.6\r\nTitle=fixture\r\nAuthor=tests\r\nNoteTable=2\r\n"
-                       "ChipFreq=1773400\r\nIntFreq=50000\r\nSpeed=3\r\n";
+                       "ChipFreq=1773400\r\n";
+    if (! intFreq.empty())
+        text += "IntFreq=" + intFreq + "\r\n";
+    text += "Speed=3\r\n";
     text += decimalNoise ? "Noise=DEC\r\n" : "Noise=HEX\r\n";
     text += "PlayOrder=L0\r\n\r\n";
 
