@@ -39,6 +39,7 @@ inline const juce::Colour confirmBoxOutline { 0xff7f7f7f };
 inline const juce::Colour yesButton         { 0xff4c994c };
 inline const juce::Colour noButton          { 0xffb24c4c };
 inline const juce::Colour noticeFill        { 0xff8c2e2e };   // a refused load, over the names
+inline const juce::Colour inexactNoticeFill { 0xff8a6414 };   // an import that loaded but is not exact: amber
 
 // Toolbar fills, buttons 1..4, for the edit set (Copy, Paste, Reset, Reset All) and the
 // file set (Save, Load, Save All, Load All).

@@ -170,7 +170,7 @@ void GridPainter::paintNotice (const GridHeaderAreas& areas)
     // Over both names, left of the toolbar: the musician looks at the header after a load.
     const juce::Rectangle<float> box { 4.0f, 3.0f, juce::jmax (0.0f, areas.buttons[0].getX() - 10.0f),
                                        GridGeometry::headerHeight - 6.0f };
-    g.setColour (gridColours::noticeFill);
+    g.setColour (state.noticeRefused ? gridColours::noticeFill : gridColours::inexactNoticeFill);
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (gridColours::text);
     g.setFont (gridFonts::name());

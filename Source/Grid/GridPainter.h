@@ -21,6 +21,7 @@ struct GridViewState
     bool fileButtonsShown = false;
     NameEditTarget nameEditTarget = NameEditTarget::none;   // its name is hidden under the editor
     juce::String notice;          // shown over the names while not empty ("Load refused: ...")
+    bool noticeRefused = true;    // red for a refused load; amber for a load that is not exact
 };
 
 // Where a paint put the clickable parts of the header; their sizes follow the measured text.

@@ -99,7 +99,7 @@ juce::Rectangle<float> TrackerGrid::getButtonArea (int button) const noexcept
 void TrackerGrid::paint (juce::Graphics& g)
 {
     const GridViewState state { page, view, altHeld, confirmAction, hoveredButton,
-                                pressedButton, fileButtonsShown, nameEditTarget, notice };
+                                pressedButton, fileButtonsShown, nameEditTarget, notice, noticeRefused };
     const auto areas = GridPainter (g, geometry(), processor.getBank(), state, processor.currentSampleStep.load()).paint();
     sampleNameArea = areas.sampleName;
     ornamentNameArea = areas.ornamentName;
@@ -136,6 +136,7 @@ void TrackerGrid::pollChanges()
     {
         seenRefusals = refusal.serial;
         notice = refusal.text;
+        noticeRefused = refusal.refused;
         noticeShownAt = now;
         repaint();
     }

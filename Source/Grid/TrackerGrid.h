@@ -120,6 +120,7 @@ private:
     std::uint32_t seenRefusals = 0;      // the file commands' refusal count when last polled
     juce::String notice;                 // a refused load, until the next press or for a while
     juce::uint32 noticeShownAt = 0;
+    bool noticeRefused = true;           // else an import that loaded but is not exact
     int dragStartY = 0;
     int dragStartValue = 0;
     int dragStep = 0;

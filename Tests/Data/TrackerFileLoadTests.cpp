@@ -157,3 +157,41 @@ TEST_F (TrackerFileLoad, AnImportThatCannotBeExactLoadsAndSaysWhere)
     EXPECT_FALSE (commands.lastNotice().refused);
     EXPECT_TRUE (commands.lastNotice().text.startsWith ("Load: ")) << commands.lastNotice().text;
 }
+
+// What Load All says of a module is about what it loaded: the frame rate it was made for, and
+// never the second chip of a TurboSound module, which it does not load.
+TEST_F (TrackerFileLoad, LoadAllSaysWhatItLoadedAndNothingOfTheSecondChip)
+{
+    auto wobbling = smallModule();
+    wobbling.samples[2] = { 0, { [] { trackerfixture::Line l; l.envelope = true; l.field = 3; l.volume = 15; return l; }() } };
+    const auto exact = smallModule();
+
+    struct Case { const char* file; std::string bytes; const char* notice; };
+    const Case cases[] = {
+        { "slow.vt2", trackerfixture::textModule (exact, trackerfixture::MaskStyle::dots, false, "48828"),
+          "Load All: made for 48.828 Hz frames, plays at 50 Hz (2.4% faster)" },
+        { "pair.pt3", trackerfixture::turboSoundPair (trackerfixture::pt3Bytes (exact), trackerfixture::pt3Bytes (wobbling)), nullptr },
+        { "pair.vt2", trackerfixture::textModule (exact, trackerfixture::MaskStyle::dots)
+                      + trackerfixture::textModule (wobbling, trackerfixture::MaskStyle::dots, false, "60000"), nullptr },
+        { "first.pt3", trackerfixture::turboSoundPair (trackerfixture::pt3Bytes (wobbling), trackerfixture::pt3Bytes (exact)),
+          "Load All: S2 steps 0: envelope differs from the tracker" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto serial = commands.lastNotice().serial;
+        ASSERT_TRUE (commands.loadAllFrom (write (c.file, c.bytes)).accepted());
+        EXPECT_EQ (bank.ornData[1][2].get(), 7);
+
+        if (c.notice == nullptr)
+        {
+            EXPECT_EQ (commands.lastNotice().serial, serial) << commands.lastNotice().text;
+            continue;
+        }
+
+        EXPECT_EQ (commands.lastNotice().serial, serial + 1);
+        EXPECT_EQ (commands.lastNotice().text, c.notice);
+        EXPECT_FALSE (commands.lastNotice().refused);
+    }
+}

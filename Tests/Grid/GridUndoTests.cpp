@@ -404,6 +404,50 @@ TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
     EXPECT_TRUE (reopened.getNotice().isEmpty());
 }
 
+// An import that loaded but cannot be exact says where in amber: not the red of a refusal.
+TEST_F (GridUndo, AnInexactImportIsNoticedInAmberNotInTheRedOfARefusal)
+{
+    datatest::TemporaryFolder folder;
+    const auto inexact = folder.file ("wobble.vts");
+    const auto broken = folder.file ("broken.vts");
+    // A one-frame envelope offset: loads, but our sequencer cannot play it.
+    ASSERT_TRUE (inexact.replaceWithText ("[Sample]\r\n..E +000_ +03_ F_ L\r\n"));
+    ASSERT_TRUE (broken.replaceWithText ("[Sample]\r\n..E +000_ +03 F_ L\r\n"));
+
+    const juce::Point<float> inTheNotice { 7.0f, 6.0f };
+    const auto headerBefore = pixel (render(), inTheNotice.x, inTheNotice.y);
+    ASSERT_FALSE (near (headerBefore, gridColours::inexactNoticeFill));
+    ASSERT_FALSE (near (gridColours::inexactNoticeFill, gridColours::noticeFill, 40));
+
+    const struct
+    {
+        juce::File file;
+        const char* notice;
+        juce::Colour fill, notFill;
+    } cases[] {
+        { inexact, "Load: Sample steps 0: envelope differs from the tracker", gridColours::inexactNoticeFill, gridColours::noticeFill },
+        { broken, "Load refused: cut sample line 2", gridColours::noticeFill, gridColours::inexactNoticeFill },
+        { inexact, "Load: Sample steps 0: envelope differs from the tracker", gridColours::inexactNoticeFill, gridColours::noticeFill },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.notice);
+        loadThroughToolbar (2, c.file);
+        grid.pollChanges();
+        deliverMessages();
+        EXPECT_EQ (grid.getNotice(), c.notice);
+        const auto seen = pixel (render(), inTheNotice.x, inTheNotice.y);
+        EXPECT_TRUE (near (seen, c.fill)) << seen.toDisplayString (true);
+        EXPECT_FALSE (near (seen, c.notFill));
+
+        click ({ 40.0f, 100.0f });
+        EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
+    }
+
+    EXPECT_EQ (bank.sampleNames[0], "wobble") << "the inexact sample loaded";
+}
+
 TEST_F (GridUndo, RightClickMenuNamesTheStepsAndANewActionDropsTheRedo)
 {
     juce::PopupMenu shown;
