@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bank/InstrumentBank.h"
+#include "Engine/InstrumentSequencer.h"
 #include "Engine/SampleFields.h"
 
 #include <juce_core/juce_core.h>
@@ -152,7 +153,7 @@ enum class NoticeKind
 };
 
 // Our sequencer's ticks per second, in the unit the text modules give their rate in.
-inline constexpr int ourFrameRateMilliHertz = 50000;
+inline constexpr int ourFrameRateMilliHertz = static_cast<int> (InstrumentSequencer::ticksPerSecond * 1000.0);
 
 struct Notice
 {

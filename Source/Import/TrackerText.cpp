@@ -295,6 +295,8 @@ void addLoopMarkNotice (std::vector<Notice>& notices, int marks, bool ornament, 
         notices.push_back ({ NoticeKind::severalLoopMarks, ornament, number, module, 0 });
 }
 
+constexpr int defaultFrameRateMilliHertz = 50000;   // a module without "IntFreq="
+
 // One "[Module]" block's instruments as the text holds them.
 struct TextModule
 {
@@ -302,7 +304,7 @@ struct TextModule
     TrackerOrnaments ornaments;
     std::vector<Notice> notices;
     bool decimalNoise = false;
-    int frameRateMilliHertz = ourFrameRateMilliHertz;
+    int frameRateMilliHertz = defaultFrameRateMilliHertz;
 };
 // "IntFreq=48828": the frame rate in mHz. Anything but a plain positive number is left alone.
 std::optional<int> milliHertzIn (std::string_view value) noexcept
