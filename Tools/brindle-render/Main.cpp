@@ -4,18 +4,17 @@
 
 namespace
 {
-// The bundle built with this program sits beside it; a build tree that moved falls back to the
-// path it was built at.
-juce::File defaultBundle()
+std::unique_ptr<juce::AudioProcessor> loadBundle (const std::optional<PluginLocation>& plugin, const RenderOptions& options,
+                                                  juce::String& error)
 {
-    const auto here = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    const auto beside = here.getChildFile ("VST3/Brindle.vst3");
-    return beside.isDirectory() ? beside : juce::File (BRINDLE_DEFAULT_VST3_BUNDLE);
-}
+    if (! plugin)
+    {
+        error = "no Brindle.vst3 found (looked for " + PluginLocation::Places::standard().listSearched()
+              + "): install Brindle or name the bundle with --plugin";
+        return nullptr;
+    }
 
-std::unique_ptr<juce::AudioProcessor> loadBundle (const RenderOptions& options, juce::String& error)
-{
-    const auto bundle = options.plugin.value_or (defaultBundle());
+    const auto& bundle = plugin->bundle;
 
     if (! bundle.exists())
     {
@@ -50,7 +49,10 @@ int main (int argc, char* argv[])
 
     RenderCommand command;
     command.programName = "brindle-render";
-    command.loader = loadBundle;
-    command.defaultPlugin = defaultBundle();
+    command.defaultPlugin = PluginLocation::find (PluginLocation::Places::standard());
+    command.loader = [&command] (const RenderOptions& options, juce::String& error)
+    {
+        return loadBundle (command.pluginFor (options), options, error);
+    };
     return command.run (juce::StringArray (argv + 1, argc - 1));
 }

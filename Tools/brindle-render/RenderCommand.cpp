@@ -110,13 +110,14 @@ juce::String factoryBankList()
     return text;
 }
 
-std::vector<juce::File> inputsOf (const RenderOptions& options, const std::optional<juce::File>& defaultPlugin)
+std::vector<juce::File> inputsOf (const RenderOptions& options, const std::optional<PluginLocation>& plugin)
 {
     std::vector<juce::File> inputs;
-    for (const auto& input : { options.midi, options.bank, options.sample, options.ornament,
-                               options.plugin ? options.plugin : defaultPlugin })
+    for (const auto& input : { options.midi, options.bank, options.sample, options.ornament })
         if (input)
             inputs.push_back (*input);
+    if (plugin)
+        inputs.push_back (plugin->bundle);
     return inputs;
 }
 
@@ -271,6 +272,7 @@ MaybeFailure renderToFile (std::unique_ptr<juce::AudioProcessor> processor, cons
 
 struct Summary
 {
+    std::optional<PluginLocation> plugin;
     std::int64_t numSamples = 0;
     Levels levels;
     DocumentSlots slots;
@@ -291,6 +293,9 @@ void printSummary (const RenderOptions& options, const Summary& summary)
               << (summary.renderSeconds > 0.0 ? juce::String (lengthSeconds / summary.renderSeconds, 1) : juce::String ("inf"))
               << "x real time)\n";
 
+    if (summary.plugin)
+        std::cout << "plug-in: " << summary.plugin->bundle.getFullPathName() << " (" << summary.plugin->describe() << ")\n";
+
     if (summary.slots.sample > 0)
         std::cout << options.sample->getFileName() << ": into sample slot " << summary.slots.sample << "\n";
     if (summary.slots.ornament > 0)
@@ -308,11 +313,13 @@ double secondsSince (double startMs)
 // Every step from the checked options to the summary, each stopping the run with its failure.
 MaybeFailure render (const RenderCommand& command, const RenderOptions& options)
 {
-    const auto target = OutputFile::check (options.out, inputsOf (options, command.defaultPlugin));
+    Summary summary;
+    summary.plugin = command.pluginFor (options);
+
+    const auto target = OutputFile::check (options.out, inputsOf (options, summary.plugin));
     if (target.error.isNotEmpty())
         return Failure { target.error, target.exitStatus };
 
-    Summary summary;
     MidiSong song;
     const auto loadStarted = juce::Time::getMillisecondCounterHiRes();
     if (auto failure = readSong (options, song))
@@ -351,6 +358,13 @@ MaybeFailure render (const RenderCommand& command, const RenderOptions& options)
     return std::nullopt;
 }
 } // namespace
+
+std::optional<PluginLocation> RenderCommand::pluginFor (const RenderOptions& options) const
+{
+    if (options.plugin)
+        return PluginLocation { *options.plugin, PluginLocation::Origin::commandLine };
+    return defaultPlugin;
+}
 
 int RenderCommand::run (const juce::StringArray& arguments) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginLocation.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +20,10 @@ struct RenderCommand
 
     juce::String programName;
     Loader loader;
-    std::optional<juce::File> defaultPlugin; // loaded without --plugin; the output must never be it
+    std::optional<PluginLocation> defaultPlugin; // loaded without --plugin; the output must never be it
+
+    // The bundle a run loads: the one given with --plugin, else the default one.
+    std::optional<PluginLocation> pluginFor (const RenderOptions& options) const;
 
     int run (const juce::StringArray& arguments) const;
 };
