@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test suite: installs what is needed, builds everything with tests and runs them through
 # CTest (under a virtual X server, for the clipboard and the editor), the engine's own tests
-# first. With --all (what CI runs) it then builds and runs the sanitizer trees and the fuzzer.
+# first. With --all (what CI runs) it then builds the Debian package and checks it installed
+# (scripts/package-check.sh), and builds and runs the sanitizer trees and the fuzzer.
 #   scripts/test.sh          the quick path, for a change of a line
 #   scripts/test.sh --all    everything
 set -euo pipefail
@@ -43,9 +44,12 @@ section "Unit, host and end-to-end tests"
 (cd "$root/build" && run_with_display ctest --output-on-failure -j "$jobs" --timeout 900 -LE engine)
 
 if ! $all; then
-    section "All tests passed (scripts/test.sh --all adds the sanitizer trees and the fuzzer)"
+    section "All tests passed (scripts/test.sh --all adds the Debian package, the sanitizer trees and the fuzzer)"
     exit 0
 fi
+
+section "Debian package: built from the Release tree, installed and checked in a throw-away root"
+"$root/scripts/package-check.sh" --build-dir "$root/build"
 
 # Sanitizer trees build the plug-in library and the unit tests only (no extra formats).
 run_tests_in() {
