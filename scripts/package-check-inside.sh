@@ -81,6 +81,22 @@ else fail "binaries: ${binaries[*]}; not stripped: ${unstripped[*]}"; fi
 
 check "desktop-file-validate accepts the menu entry" desktop-file-validate /usr/share/applications/brindle.desktop
 
+# The menu entry's command, started on a virtual display, opens the standalone app's window.
+starts_window() {
+    local command pid
+    command="$(sed -n 's/^Exec=//p' /usr/share/applications/brindle.desktop)"
+    $command >"$here/standalone.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+        if xwininfo -root -tree | grep -q '"Brindle": ("Brindle"'; then kill "$pid"; wait "$pid"; return 0; fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill "$pid" 2>/dev/null; wait "$pid"; cat "$here/standalone.log"; return 1
+}
+check "the menu entry starts the standalone app, which opens its window" \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c "here=$here; $(declare -f starts_window); starts_window"
+
 #------------------------------------------------------------------------------ what hosts and users see
 render_demo() { # render_demo OUT: the installed renderer, no --plugin
     (cd /tmp && /usr/bin/brindle-render --midi /usr/share/doc/brindle/examples/demo.mid \
