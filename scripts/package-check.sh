@@ -31,7 +31,10 @@ if [ "${1:-}" = --inside ]; then
     mkdir -p "$layer"
     mount -t tmpfs -o size=8g,mode=0755 tmpfs "$layer"
     mkdir "$layer/upper" "$layer/work" "$layer/root"
-    mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"
+    if ! mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"; then
+        echo "error: no overlay over / here, so no throw-away root to install the package into" >&2
+        exit 1
+    fi
     newroot="$layer/root"
     mount -t proc proc "$newroot/proc"
     mount --rbind /dev "$newroot/dev"
@@ -69,4 +72,5 @@ echo "($SECONDS s) installing in a throw-away root:"
     --midi "$root/examples/demo.mid" --bank "$root/examples/demo.brall" --set sample=1 --set ornament=1 \
     --out "$work/reference.wav" >/dev/null
 
+# Everything mounted below lives in the new mount namespace only and goes with it.
 "${run_as_root[@]}" unshare --mount --propagation private "$0" --inside "$work"
