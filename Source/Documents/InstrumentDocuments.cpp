@@ -1,6 +1,7 @@
 #include "InstrumentDocuments.h"
 
 #include "InputChecks.h"
+#include "RegularFile.h"
 #include "Engine/SampleFields.h"
 
 #include <cstring>
@@ -421,23 +422,33 @@ juce::String readTextFile (const juce::File& file)
 
 juce::String readTextFile (const juce::File& file, RefusalReason& why)
 {
-    // Anything far larger than a document is refused unread. The bytes are checked before
-    // they become a String: the framework's conversion overruns on malformed UTF-8.
-    if (file.getSize() > maxTextLength)
+    // The bytes are checked before they become a String: the framework's conversion overruns
+    // on malformed UTF-8.
+    const auto contents = regularFile::read (file, static_cast<std::size_t> (maxTextLength));
+
+    switch (contents.refusal)
     {
-        why = RefusalReason::tooLarge;
-        return {};
+        case regularFile::Refusal::none:        break;
+        case regularFile::Refusal::tooLarge:    why = RefusalReason::tooLarge; return {};
+        case regularFile::Refusal::notRegular:  why = RefusalReason::notRegularFile; return {};
+        case regularFile::Refusal::missing:
+        case regularFile::Refusal::unreadable:  why = RefusalReason::unreadable; return {};
     }
 
-    juce::MemoryBlock bytes;
+    return textFromUtf8 (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize(), why);
+}
 
-    if (! file.loadFileAsData (bytes))
-    {
-        why = RefusalReason::unreadable;
-        return {};
-    }
+bool writeDocumentFile (const juce::File& chosen, const juce::String& extension, const juce::String& text)
+{
+    if (chosen == juce::File())
+        return false;
 
-    return textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize(), why);
+    const auto target = chosen.withFileExtension (extension);
+
+    if (! target.existsAsFile() && ! target.getParentDirectory().isDirectory())
+        return false;
+
+    return target.replaceWithText (text, false, false, "\r\n");
 }
 
 bool readBankDocument (InstrumentBank& target, const juce::String& text)

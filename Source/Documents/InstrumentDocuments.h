@@ -29,6 +29,7 @@ enum class RefusalReason
 {
     none,
     unreadable,      // a file that is missing or cannot be read
+    notRegularFile,  // a folder, pipe, device or socket, or a loop of links, not a file
     empty,           // no bytes (after a byte-order mark)
     tooLarge,        // longer than maxTextLength
     notUtf8,         // not well-formed UTF-8, or holding a zero byte
@@ -89,9 +90,16 @@ juce::String stateBankText (const InstrumentBank& bank);
 void applyStateBank (InstrumentBank& bank, const juce::var& document);
 
 // A document file's text, read with the same limits as textFromUtf8: empty when the file
-// cannot be read, is longer than maxTextLength or is not well-formed UTF-8.
+// cannot be read, is not a regular file, is longer than maxTextLength or is not well-formed
+// UTF-8. At most maxTextLength + 1 bytes are ever read (see RegularFile.h).
 juce::String readTextFile (const juce::File& file);
 juce::String readTextFile (const juce::File& file, RefusalReason& why);
+
+// Writes a document the musician saves: `chosen` with its extension replaced by (or given)
+// `extension`, as UTF-8 without a byte-order mark and with CR LF line breaks, through a
+// temporary file beside it. Only when that file exists or its folder does (a cancelled dialog
+// gives an empty path); returns whether it was written.
+bool writeDocumentFile (const juce::File& chosen, const juce::String& extension, const juce::String& text);
 
 // One ornament as a bank document entry ("name", "ornData", "loopStart", "loopEnd"), and
 // back with the bank reader's rules (a missing name gives the slot's default name).

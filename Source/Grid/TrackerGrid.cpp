@@ -43,8 +43,9 @@ const char* operationCaption (int operation)
 TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
     : processor (processorToEdit),
       seenBankChanges (processorToEdit.getBank().changeCount()),
-      seenRefusals (processorToEdit.getFileCommands().lastNotice().serial),
-      nameEditor (juce::String(), 0)
+      seenRefusals (processorToEdit.getBankLoads().lastNotice().serial),
+      nameEditor (juce::String(), 0),
+      fileDialogs (processorToEdit.getBank(), processorToEdit.getBankLoads(), processorToEdit.fileDialogFolders)
 {
     startTimer (pollPeriodMs);
     setWantsKeyboardFocus (true);   // for the undo and redo keys
@@ -132,7 +133,7 @@ void TrackerGrid::pollChanges()
 
     // The chooser's callback may run while no window is open; the notice waits for the poll.
     const auto now = juce::Time::getMillisecondCounter();
-    if (const auto refusal = processor.getFileCommands().lastNotice(); refusal.serial != seenRefusals)
+    if (const auto refusal = processor.getBankLoads().lastNotice(); refusal.serial != seenRefusals)
     {
         seenRefusals = refusal.serial;
         notice = refusal.text;
@@ -599,7 +600,7 @@ void TrackerGrid::runToolbarButton (int button)
         return;
     }
 
-    auto& files = processor.getFileCommands();
+    auto& files = fileDialogs;
     switch (button)
     {
         case 1:  samples ? files.saveSampleFile() : files.saveOrnamentFile(); break;
@@ -754,11 +755,10 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
     const auto& bank = processor.getBank();
     const auto sampleSlot = bank.currentSampleSlot();
     const auto ornamentSlot = bank.currentOrnamentSlot();
-    const auto load = [safe = SafePointer<TrackerGrid> (this)] (const juce::String& caption,
-                                                                 std::function<bool (InstrumentBank&)> loader) {
-        return [safe, caption, loader] {
+    const auto load = [safe = SafePointer<TrackerGrid> (this)] (std::function<void (BankLoads&)> loader) {
+        return [safe, loader] {
             if (safe != nullptr)
-                safe->loadFromFactory (caption, loader);
+                safe->loadFromFactory (loader);
         };
     };
 
@@ -771,21 +771,14 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
 
         for (int i = 0; i < sampleNames.size(); ++i)
             samples.addItem (juce::String (i + 1) + "  " + sampleNames[i],
-                             load ("Load sample " + sampleNames[i], [name, i] (InstrumentBank& b) {
-                                 return factoryBanks::loadSample (b, name, i, b.currentSampleSlot());
-                             }));
+                             load ([name, i] (BankLoads& loads) { loads.loadFactorySample (name, i); }));
 
         for (int i = 0; i < ornamentNames.size(); ++i)
             ornaments.addItem (juce::String (i + 1) + "  " + ornamentNames[i], ornamentSlot != 0, false,
-                               load ("Load ornament " + ornamentNames[i], [name, i] (InstrumentBank& b) {
-                                   const auto slot = b.currentOrnamentSlot();
-                                   return slot != 0 && factoryBanks::loadOrnament (b, name, i + 1, slot);
-                               }));
+                               load ([name, i] (BankLoads& loads) { loads.loadFactoryOrnament (name, i + 1); }));
 
         juce::PopupMenu one;
-        one.addItem ("Load the whole bank", load ("Load bank " + name, [name] (InstrumentBank& b) {
-                                                     return factoryBanks::load (b, name);
-                                                 }));
+        one.addItem ("Load the whole bank", load ([name] (BankLoads& loads) { loads.loadFactoryBank (name); }));
         one.addSubMenu ("Sample into slot " + juce::String (sampleSlot + 1), samples);
         one.addSubMenu ("Ornament into slot " + juce::String (ornamentSlot), ornaments, ornamentSlot != 0);
         banks.addSubMenu (name, one);
@@ -794,10 +787,15 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
     return banks;
 }
 
-void TrackerGrid::loadFromFactory (const juce::String& caption, const std::function<bool (InstrumentBank&)>& loader)
+void TrackerGrid::loadFromFactory (const std::function<void (BankLoads&)>& loader)
 {
-    beginAction (caption);
-    loader (processor.getBank());
-    endAction();
+    // A loop pair still waiting for its second click is a step of its own, told like any other.
+    if (pendingLoopPair != noPair)
+    {
+        pendingLoopPair = noPair;
+        endAction();
+    }
+
+    loader (processor.getBankLoads());
     repaint();
 }

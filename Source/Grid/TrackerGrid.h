@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/BankTables.h"
+#include "FileDialogs.h"
 #include "GridGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,6 +48,9 @@ public:
     // the launcher, which tests replace to play the user's part.
     using MenuLauncher = std::function<void (const juce::PopupMenu&)>;
     void setMenuLauncher (MenuLauncher launcher) { menuLauncher = std::move (launcher); }
+
+    // The toolbar's Save, Load, Save All and Load All, for tests to play the chooser's part.
+    FileDialogs& getFileDialogs() noexcept { return fileDialogs; }
 
     // Shows sample page p (clamped to 0..3), committing an open name edit first.
     void setPage (int p);
@@ -99,8 +103,8 @@ private:
     void endGestures() noexcept;
     juce::PopupMenu createHistoryMenu();
     juce::PopupMenu createFactoryMenu();
-    // One step of the history, like Load and Load All: the loader changes the bank.
-    void loadFromFactory (const juce::String& caption, const std::function<bool (InstrumentBank&)>& loader);
+    // A factory load: one step of the history, like Load and Load All (see BankLoads).
+    void loadFromFactory (const std::function<void (BankLoads&)>& loader);
     EditHistory& history() noexcept;
 
     bank::StepTable<bank::numSamples>& maskTable (int row) noexcept;
@@ -137,6 +141,7 @@ private:
     NameEditTarget nameEditTarget = NameEditTarget::none;
     juce::TextEditor nameEditor;
     MenuLauncher menuLauncher;
+    FileDialogs fileDialogs;   // the toolbar's file set; an open chooser closes with the window
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackerGrid)
 };

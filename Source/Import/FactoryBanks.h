@@ -9,10 +9,9 @@
 // ("drums" for drums.brall). They are read with the same readers as a file the musician
 // loads, so a bank the readers refuse shows in the tests, not in the musician's hands.
 //
-// The loads change the bank's tables and names only, exactly as the document readers do: a
-// caller that edits a plug-in's bank opens a history step before (EditHistory::begin, with
-// the menu's caption) and ends it with commit and the bank's markTrackerDataChanged, as
-// FileCommands does for a file. Message thread, like every other writer of the bank.
+// The loads change the bank's tables and names only, exactly as the document readers do; a
+// plug-in's bank is loaded through BankLoads, which makes each load one step of the history
+// and tells the host. Message thread, like every other writer of the bank.
 namespace factoryBanks
 {
 // The factory banks' names, sorted.

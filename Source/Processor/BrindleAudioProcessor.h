@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Bank/EditHistory.h"
-#include "Import/FileCommands.h"
 #include "Bank/InstrumentBank.h"
 #include "Engine/EngineParameters.h"
 #include "Engine/InstrumentSequencer.h"
 #include "Engine/NoteInput.h"
 #include "Engine/ParameterSnapshot.h"
+#include "Import/BankLoads.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +50,7 @@ public:
 
     InstrumentBank& getBank() noexcept                     { return bank; }
     const InstrumentBank& getBank() const noexcept         { return bank; }
-    FileCommands& getFileCommands() noexcept               { return fileCommands; }
+    BankLoads& getBankLoads() noexcept                     { return bankLoads; }
     EditHistory& getEditHistory() noexcept                 { return editHistory; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     const NoteInput& getNoteInput() const noexcept         { return noteInput; }
@@ -60,6 +60,10 @@ public:
     // Size of the editor the last time it was laid out; the next editor opens at this width.
     int editorWidth = 850;
     int editorHeight = 334;
+
+    // The folders the window's file dialogs last used for samples, ornaments and banks, so
+    // that closing the window does not forget them.
+    std::array<juce::File, 3> fileDialogFolders;
 
     // Play position of the sample for the editor: -1 when no note sounds.
     std::atomic<int> currentSampleStep { -1 };
@@ -84,8 +88,8 @@ private:
     InstrumentSequencer sequencer { bank, currentSampleStep };
     NoteInput noteInput { currentSampleStep };
 
-    // Last, so that an open file chooser and its callback go before the bank does.
-    FileCommands fileCommands { bank, editHistory };
+    // Every load of a file or a factory instrument into the bank: one history step each.
+    BankLoads bankLoads { bank, editHistory };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };

@@ -1,7 +1,7 @@
 // Load and Load All take the tracker world's files beside Brindle's own, told apart by their
 // extension: real files in a temporary folder, through the file commands the toolbar runs.
 
-#include "Import/FileCommands.h"
+#include "Import/BankLoads.h"
 #include "Documents/InstrumentDocuments.h"
 #include "Support/DataTestHelpers.h"
 #include "Support/TrackerFixtures.h"
@@ -13,7 +13,7 @@
 namespace
 {
 using datatest::BankSnapshot;
-using Load = FileCommands::LoadOutcome (FileCommands::*) (const juce::File&);
+using Load = BankLoads::LoadOutcome (BankLoads::*) (const juce::File&);
 
 trackerfixture::Sample leadSample (std::size_t numLines = 2)
 {
@@ -55,7 +55,7 @@ protected:
     datatest::TemporaryFolder folder;
     InstrumentBank bank;
     EditHistory history { bank };
-    FileCommands commands { bank, history };
+    BankLoads commands { bank, history };
 };
 } // namespace
 
@@ -73,26 +73,26 @@ TEST_F (TrackerFileLoad, EachKindOfTrackerFileLandsWhereItsButtonLoads)
         Load load;
         std::function<void (const InstrumentBank&)> check;
     } cases[] {
-        { "lead.vts", trackerfixture::vtsText (leadSample()), &FileCommands::loadSampleFrom, [] (const InstrumentBank& b) {
+        { "lead.vts", trackerfixture::vtsText (leadSample()), &BankLoads::loadSampleFrom, [] (const InstrumentBank& b) {
               EXPECT_EQ (b.sampleNames[4], "lead");
               EXPECT_EQ (b.envData[4][0].get(), 15);
               EXPECT_EQ (b.envData[4][1].get(), 9);
               EXPECT_EQ (b.sampleNames[3], InstrumentBank::defaultSampleName (3)) << "one slot only";
           } },
-        { "trill.vto", trackerfixture::vtoText ({ 0, { 0, 12 } }), &FileCommands::loadOrnamentFrom, [] (const InstrumentBank& b) {
+        { "trill.vto", trackerfixture::vtoText ({ 0, { 0, 12 } }), &BankLoads::loadOrnamentFrom, [] (const InstrumentBank& b) {
               EXPECT_EQ (b.ornamentNames[2], "trill");
               EXPECT_EQ (b.ornData[2][1].get(), 12);
           } },
-        { "song.pt3", trackerfixture::pt3Bytes (module), &FileCommands::loadAllFrom, [] (const InstrumentBank& b) {
+        { "song.pt3", trackerfixture::pt3Bytes (module), &BankLoads::loadAllFrom, [] (const InstrumentBank& b) {
               EXPECT_EQ (b.sampleNames[0], "song S1");
               EXPECT_EQ (b.envData[0][0].get(), 15);
               EXPECT_EQ (b.ornData[1][2].get(), 7);
           } },
-        { "song.vt2", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &FileCommands::loadAllFrom,
+        { "song.vt2", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &BankLoads::loadAllFrom,
           [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); EXPECT_EQ (b.ornData[1][1].get(), 4); } },
-        { "song.txt", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &FileCommands::loadAllFrom,
+        { "song.txt", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &BankLoads::loadAllFrom,
           [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); } },
-        { "bank.txt", bankText.toStdString(), &FileCommands::loadAllFrom,   // a bank document called .txt stays one
+        { "bank.txt", bankText.toStdString(), &BankLoads::loadAllFrom,   // a bank document called .txt stays one
           [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "From a bank doc"); } },
     };
 
@@ -121,12 +121,12 @@ TEST_F (TrackerFileLoad, ARefusedTrackerFileChangesNothingAndSaysWhy)
         Load load;
         const char* notice;
     } cases[] {
-        { "noise.pt3", std::string (300, 'x'), &FileCommands::loadAllFrom, "Load All refused: " },
-        { "cut.pt3", trackerfixture::pt3Bytes (smallModule()).substr (0, 120), &FileCommands::loadAllFrom, "Load All refused: " },
-        { "huge.pt3", std::string (300 * 1024, '\0'), &FileCommands::loadAllFrom, "Load All refused: too large" },
-        { "letter.vts", "Dear musician,\nthis is no sample.\n", &FileCommands::loadSampleFrom, "Load refused: " },
-        { "empty.vto", "", &FileCommands::loadOrnamentFrom, "Load refused: " },
-        { "notes.vt2", "[Module]\n\n[Sample1]\nthis is not a sample line\n", &FileCommands::loadAllFrom, "Load All refused: " },
+        { "noise.pt3", std::string (300, 'x'), &BankLoads::loadAllFrom, "Load All refused: " },
+        { "cut.pt3", trackerfixture::pt3Bytes (smallModule()).substr (0, 120), &BankLoads::loadAllFrom, "Load All refused: " },
+        { "huge.pt3", std::string (300 * 1024, '\0'), &BankLoads::loadAllFrom, "Load All refused: too large" },
+        { "letter.vts", "Dear musician,\nthis is no sample.\n", &BankLoads::loadSampleFrom, "Load refused: " },
+        { "empty.vto", "", &BankLoads::loadOrnamentFrom, "Load refused: " },
+        { "notes.vt2", "[Module]\n\n[Sample1]\nthis is not a sample line\n", &BankLoads::loadAllFrom, "Load All refused: " },
     };
 
     for (const auto& c : cases)

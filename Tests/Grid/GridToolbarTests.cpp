@@ -16,8 +16,8 @@ protected:
     GridToolbar()
     {
         // No test may open a real file chooser: the requests are recorded instead.
-        processor.getFileCommands().setChooserLauncher ([this] (const FileCommands::ChooserRequest& request,
-                                                                FileCommands::Completion) { launched.push_back (request); });
+        grid.getFileDialogs().setChooserLauncher ([this] (const FileDialogs::ChooserRequest& request,
+                                                                FileDialogs::Completion) { launched.push_back (request); });
         render();
     }
 
@@ -57,7 +57,7 @@ protected:
         bank.sampleNames[1] = "Kick";
     }
 
-    std::vector<FileCommands::ChooserRequest> launched;
+    std::vector<FileDialogs::ChooserRequest> launched;
 };
 } // namespace
 

@@ -25,7 +25,7 @@ class GridUndo : public GridFixture
 protected:
     GridUndo()
     {
-        processor.getFileCommands().setChooserLauncher ([this] (const FileCommands::ChooserRequest&, FileCommands::Completion done) {
+        grid.getFileDialogs().setChooserLauncher ([this] (const FileDialogs::ChooserRequest&, FileDialogs::Completion done) {
             pendingChoice = std::move (done);
         });
         render();
@@ -65,7 +65,7 @@ protected:
     }
 
     EditHistory& history = processor.getEditHistory();
-    FileCommands::Completion pendingChoice;
+    FileDialogs::Completion pendingChoice;
 };
 
 struct UndoCase
@@ -332,6 +332,7 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     bank.currentOrnament = 3;
     const auto before = BankSnapshot::of (bank);
     ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", "1  " + drums.sampleNames[0] }), "");
+    deliverMessages();   // a load tells the host through a posted message, as Load does
     EXPECT_EQ (bank.sampleNames[5], drums.sampleNames[0]);
     for (int n = 0; n < bank::numSteps; ++n)
         EXPECT_EQ (bank.envData[5][static_cast<std::size_t> (n)].get(), drums.envData[0][static_cast<std::size_t> (n)].get()) << n;
@@ -339,10 +340,12 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     EXPECT_EQ (notifications.count, 1);
 
     ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", "2  " + drums.ornamentNames[2] }), "");
+    deliverMessages();
     EXPECT_EQ (bank.ornamentNames[3], drums.ornamentNames[2]);
     EXPECT_EQ (notifications.count, 2);
 
     ASSERT_EQ (choose ({ "Factory banks", "drums", "Load the whole bank" }), "");
+    deliverMessages();
     EXPECT_EQ (bank.sampleNames, drums.sampleNames);
     EXPECT_EQ (bank.ornamentNames[16], drums.ornamentNames[16]);
     EXPECT_EQ (notifications.count, 3);

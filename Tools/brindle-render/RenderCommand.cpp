@@ -333,12 +333,17 @@ MaybeFailure render (const RenderCommand& command, const RenderOptions& options)
     if (auto failure = checkWavFile (options, target.resolved, summary.numSamples))
         return failure;
 
+    // Every input file is read before the plug-in is loaded: a refused one stops the run at once.
+    InstrumentFiles files;
+    if (auto error = readInstrumentFiles (options, files); error.isNotEmpty())
+        return Failure { error, exitFailure };
+
     juce::String error;
     auto processor = command.loader (options, error);
     if (processor == nullptr)
         return Failure { error, exitFailure };
 
-    if (error = applyInstrumentDocuments (*processor, options, summary.slots); error.isNotEmpty())
+    if (error = applyInstrumentDocuments (*processor, options, files, summary.slots); error.isNotEmpty())
         return Failure { error, exitFailure };
 
     std::vector<ParameterChange> changes;

@@ -3,7 +3,6 @@
 #include "Import/FactoryBanks.h"
 #include "Documents/InstrumentDocuments.h"
 #include "Documents/PluginState.h"
-#include "Import/TrackerFiles.h"
 #include "Engine/ParameterTable.h"
 
 namespace
@@ -11,46 +10,47 @@ namespace
 using pluginState::bankTag;
 using pluginState::parametersTag;
 
-struct Document
+using fileKinds::Target;
+
+// Checks one file named on the command line, read once: only a regular file, within its kind's
+// cap. Brindle's own document is parsed and its "type" checked here, so that the message says
+// what exactly is wrong; a tracker file is judged by the importer when it is applied.
+juce::String readInput (const juce::File& file, Target target, const char* expectedType, fileKinds::Opened& opened)
 {
-    juce::String text;
-    juce::var parsed;
-};
+    const auto path = file.getFullPathName();
+    opened = fileKinds::open (file, target);
 
-// Reads and checks one document; the reason for a refusal goes to `error`.
-Document readDocument (const juce::File& file, const char* expectedType, juce::String& error)
-{
-    Document document;
+    if (opened.contents.refusal == regularFile::Refusal::missing)
+        return "file not found: " + path;
+    if (! opened.accepted())
+        return path + " is refused: " + fileKinds::refusalOf (opened).reason;
+    if (! opened.kind->brindleDocument)
+        return {};
 
-    if (! file.existsAsFile())
+    auto why = documents::RefusalReason::none;
+    const auto& bytes = opened.contents.bytes;
+    const auto text = documents::textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize(), why);
+    if (why == documents::RefusalReason::empty)
+        return path + " is refused: it is empty";
+    if (why != documents::RefusalReason::none)
+        return path + " is refused: it is not UTF-8 text";
+
+    const auto parsed = documents::parse (text);
+
+    if (parsed.isVoid())
+        return path + " is refused: it is not JSON";
+    if (parsed.isArray() || parsed.getDynamicObject() == nullptr)
+        return path + " is refused: it is not a JSON object";
+    if (! documents::hasType (parsed, expectedType))
     {
-        error = "file not found: " + file.getFullPathName();
-        return document;
-    }
-
-    document.text = documents::readTextFile (file);
-    if (document.text.isEmpty())
-    {
-        error = file.getFullPathName() + " is refused: it is empty, unreadable, over 4 MiB or not UTF-8 text";
-        return document;
-    }
-
-    document.parsed = documents::parse (document.text);
-
-    if (document.parsed.isVoid())
-        error = file.getFullPathName() + " is refused: it is not JSON";
-    else if (document.parsed.isArray() || document.parsed.getDynamicObject() == nullptr)
-        error = file.getFullPathName() + " is refused: it is not a JSON object";
-    else if (! documents::hasType (document.parsed, expectedType))
-    {
-        const auto* object = document.parsed.getDynamicObject();
+        const auto* object = parsed.getDynamicObject();
         const auto type = object->getProperty ("type");
-        error = file.getFullPathName() + " is refused: its \"type\" is "
-              + (object->hasProperty ("type") ? "\"" + type.toString() + "\"" : juce::String ("missing"))
-              + ", expected \"" + expectedType + "\"";
+        return path + " is refused: its \"type\" is "
+             + (object->hasProperty ("type") ? "\"" + type.toString() + "\"" : juce::String ("missing"))
+             + ", expected \"" + expectedType + "\"";
     }
 
-    return document;
+    return {};
 }
 
 double parameterValue (const juce::XmlElement& parameters, const char* id, double fallback)
@@ -157,50 +157,42 @@ private:
 
 namespace
 {
-bool isTrackerFile (const std::optional<juce::File>& file, trackerFiles::Target target)
+// Applies a file read by readInput into the slot; an error message when the importer refuses it.
+juce::String applyInput (InstrumentBank& bank, const juce::File& file, const fileKinds::Opened& opened, int slot,
+                         juce::StringArray& notices)
 {
-    return file && trackerFiles::isTrackerFile (*file, target);
-}
+    const auto reading = fileKinds::apply (bank, opened, slot);
+    if (! reading.accepted())
+        return file.getFullPathName() + " is refused: " + reading.reason;
 
-// Imports a tracker file into the bank; an error message when the importer refuses it.
-juce::String importTrackerFile (InstrumentBank& bank, const juce::File& file, trackerFiles::Target target, int slot,
-                                juce::StringArray& notices)
-{
-    const auto outcome = trackerFiles::importFile (bank, file, target, slot);
-    if (! outcome.accepted())
-        return file.getFullPathName() + " is refused: " + outcome.verdict.reason;
-
-    for (const auto& notice : outcome.notices)
+    for (const auto& notice : reading.notices)
         notices.add (file.getFileName() + ": " + notice.text());
     return {};
 }
 } // namespace
 
-juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options, DocumentSlots& slots)
+juce::String readInstrumentFiles (const RenderOptions& options, InstrumentFiles& files)
+{
+    files = {};
+    juce::String error;
+
+    if (options.bank)
+        error = readInput (*options.bank, Target::bank, documents::bankType, files.bank);
+    if (error.isEmpty() && options.sample)
+        error = readInput (*options.sample, Target::sample, documents::sampleType, files.sample);
+    if (error.isEmpty() && options.ornament)
+        error = readInput (*options.ornament, Target::ornament, documents::ornamentType, files.ornament);
+
+    return error;
+}
+
+juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const RenderOptions& options,
+                                       const InstrumentFiles& files, DocumentSlots& slots)
 {
     slots = {};
     const bool hasBank = options.bank || options.factoryBank.isNotEmpty();
     if (! hasBank && ! options.sample && ! options.ornament)
         return {};
-
-    juce::String error;
-    Document bankDocument, sampleDocument, ornamentDocument;
-
-    using trackerFiles::Target;
-    const auto trackerBank = isTrackerFile (options.bank, Target::bank);
-    const auto trackerSample = isTrackerFile (options.sample, Target::sample);
-    const auto trackerOrnament = isTrackerFile (options.ornament, Target::ornament);
-
-    if (options.bank && ! trackerBank)
-        bankDocument = readDocument (*options.bank, documents::bankType, error);
-    else if (options.factoryBank.isNotEmpty())
-        bankDocument.parsed = documents::parse (factoryBanks::document (options.factoryBank));
-    if (error.isEmpty() && options.sample && ! trackerSample)
-        sampleDocument = readDocument (*options.sample, documents::sampleType, error);
-    if (error.isEmpty() && options.ornament && ! trackerOrnament)
-        ornamentDocument = readDocument (*options.ornament, documents::ornamentType, error);
-    if (error.isNotEmpty())
-        return error;
 
     StateLayers layers (processor);
     auto* state = layers.pluginElement();
@@ -211,20 +203,20 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
     if (bankElement == nullptr || parameters == nullptr || ! readStateBank (*bankElement, bank))
         return "the plug-in's state carries no instrument bank that can be edited";
 
-    if (trackerBank)
-        error = importTrackerFile (bank, *options.bank, Target::bank, 0, slots.notices);
-    else if (hasBank)
-        documents::applyBankDocument (bank, bankDocument.parsed);
+    juce::String error;
+
+    if (options.bank)
+        error = applyInput (bank, *options.bank, files.bank, 0, slots.notices);
+    else if (options.factoryBank.isNotEmpty())
+        documents::applyBankDocument (bank, documents::parse (factoryBanks::document (options.factoryBank)));
 
     if (options.sample)
     {
         const auto sample = settingOr (options, "sample", parameterValue (*parameters, "sample", 1.0));
         const auto& range = rowOf (Param::sample);
         slots.sample = juce::jlimit (range.minimum, range.maximum, juce::roundToInt (sample));
-        if (trackerSample)
-            error = error.isNotEmpty() ? error : importTrackerFile (bank, *options.sample, Target::sample, slots.sample - 1, slots.notices);
-        else
-            documents::readSampleDocument (bank, sampleDocument.text, slots.sample - 1);
+        if (error.isEmpty())
+            error = applyInput (bank, *options.sample, files.sample, slots.sample - 1, slots.notices);
     }
 
     if (options.ornament)
@@ -235,10 +227,8 @@ juce::String applyInstrumentDocuments (juce::AudioProcessor& processor, const Re
                                                                          parameterValue (*parameters, "ornament", 0.0))));
         slots.ornament = ornament == 0 ? 1 : ornament;
         slots.ornamentNeedsSelecting = ornament == 0;
-        if (trackerOrnament)
-            error = error.isNotEmpty() ? error : importTrackerFile (bank, *options.ornament, Target::ornament, slots.ornament, slots.notices);
-        else
-            documents::readOrnamentFileDocument (bank, ornamentDocument.text, slots.ornament);
+        if (error.isEmpty())
+            error = applyInput (bank, *options.ornament, files.ornament, slots.ornament, slots.notices);
     }
 
     if (error.isNotEmpty())

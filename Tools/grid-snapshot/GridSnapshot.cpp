@@ -118,7 +118,7 @@ int main (int argc, char** argv)
 
     if (const auto refused = args.indexOf ("--refused"); refused >= 0 && refused + 1 < args.size())
     {
-        processor.getFileCommands().loadSampleFrom (juce::File::getCurrentWorkingDirectory().getChildFile (args[refused + 1]));
+        processor.getBankLoads().loadSampleFrom (juce::File::getCurrentWorkingDirectory().getChildFile (args[refused + 1]));
         grid.pollChanges();
     }
 
