@@ -1,9 +1,42 @@
 #include "RenderCommand.h"
 
+#include "Documents/RegularFile.h"
+
 #include <juce_events/juce_events.h>
+
+#include <sys/utsname.h>
 
 namespace
 {
+// A bundle is a folder; the module inside it that the host opens must be a regular file, since
+// opening a pipe or a device in its place would wait or read without end. Empty when it may be
+// loaded (the host itself then refuses what is no plug-in).
+juce::String refusalOf (const juce::File& bundle)
+{
+    const auto path = bundle.getFullPathName();
+
+    switch (regularFile::entryOf (bundle))
+    {
+        case regularFile::Entry::missing:  return "plug-in not found: " + path;
+        case regularFile::Entry::other:    return "cannot load " + path + ": not a regular file or folder";
+        case regularFile::Entry::regular:  return {};
+        case regularFile::Entry::folder:   break;
+    }
+
+    utsname machine {};
+    if (::uname (&machine) != 0)
+        return {};
+
+    const auto module = bundle.getChildFile ("Contents").getChildFile (juce::String (machine.machine) + "-linux")
+                            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    const auto entry = regularFile::entryOf (module);
+
+    if (entry == regularFile::Entry::other || entry == regularFile::Entry::folder)
+        return "cannot load " + path + ": its module " + module.getFullPathName() + " is not a regular file";
+
+    return {};
+}
+
 std::unique_ptr<juce::AudioProcessor> loadBundle (const std::optional<PluginLocation>& plugin, const RenderOptions& options,
                                                   juce::String& error)
 {
@@ -16,9 +49,9 @@ std::unique_ptr<juce::AudioProcessor> loadBundle (const std::optional<PluginLoca
 
     const auto& bundle = plugin->bundle;
 
-    if (! bundle.exists())
+    if (const auto refusal = refusalOf (bundle); refusal.isNotEmpty())
     {
-        error = "plug-in not found: " + bundle.getFullPathName();
+        error = refusal;
         return nullptr;
     }
 

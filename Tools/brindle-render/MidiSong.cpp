@@ -3,6 +3,8 @@
 #include "MidiFileReader.h"
 #include "RenderLimits.h"
 
+#include "Documents/RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -155,20 +157,30 @@ juce::String MidiSong::load (const juce::File& file, double sampleRate, MidiSong
     auto& result = refusal != nullptr ? *refusal : ignored;
     result = Refusal::unreadable;
 
-    if (! file.existsAsFile())
-        return "MIDI file not found: " + file.getFullPathName();
+    // Read once, and never past the limit, whatever size the file reports: a pipe, a device or
+    // a file that grows while it is read is refused rather than waited for or held.
+    const auto contents = regularFile::read (file, static_cast<std::size_t> (renderLimits::maxMidiFileBytes));
 
-    if (file.getSize() > renderLimits::maxMidiFileBytes)
+    switch (contents.refusal)
     {
-        result = Refusal::pastLimit;
-        return file.getFullPathName() + " is refused: it is larger than the renderer's limit of "
-             + juce::String (renderLimits::maxMidiFileBytes >> 20) + " MiB for a MIDI file";
+        case regularFile::Refusal::none:
+            break;
+
+        case regularFile::Refusal::missing:
+            return "MIDI file not found: " + file.getFullPathName();
+
+        case regularFile::Refusal::tooLarge:
+            result = Refusal::pastLimit;
+            return file.getFullPathName() + " is refused: it is larger than the renderer's limit of "
+                 + juce::String (renderLimits::maxMidiFileBytes >> 20) + " MiB for a MIDI file";
+
+        case regularFile::Refusal::notRegular:
+            return file.getFullPathName() + " is refused: " + regularFile::describe (contents.refusal);
+
+        case regularFile::Refusal::unreadable:
+            return "cannot read MIDI file " + file.getFullPathName();
     }
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return "cannot read MIDI file " + file.getFullPathName();
-
-    return read (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), file.getFullPathName(), sampleRate,
-                 song, result);
+    return read (static_cast<const juce::uint8*> (contents.bytes.getData()), contents.bytes.getSize(), file.getFullPathName(),
+                 sampleRate, song, result);
 }
