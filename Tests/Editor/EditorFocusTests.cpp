@@ -353,3 +353,26 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
         EXPECT_EQ (bank.envData[slot][3].get(), original) << "Ctrl+Z reached the history";
     }
 }
+
+// A host may close the window while the menu is open inside it: the menu goes with it, and a
+// window opened afterwards opens its own.
+TEST_F (WindowOnDesktop, ClosingTheWindowWithItsMenuOpenTakesTheMenuAlong)
+{
+    click (grid(), barPoint (2), rightButton);
+    pumpMessages (300);
+    ASSERT_NE (openMenuIn (*window.editor), nullptr);
+
+    window.close();
+    pumpMessages (300);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu stayed open";
+
+    window.reopen();
+    window.editor->addToDesktop (0);
+    window.editor->setVisible (true);
+    pumpMessages (200);
+    peer = window.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    click (grid(), barPoint (2), rightButton);
+    pumpMessages (300);
+    EXPECT_NE (openMenuIn (*window.editor), nullptr);
+}
