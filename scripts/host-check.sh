@@ -232,7 +232,10 @@ focus_place() {   # focus_place VIEW_WINDOW: where the X keyboard focus is
     elif [ "$focus" = "$1" ] || xwininfo -tree -id "$1" 2>/dev/null | grep -qi "$(printf '0x%x ' "$focus")"; then
         echo "the plug-in's view"
     else
-        echo "$(xdotool getwindowname "$focus" 2>/dev/null || echo "window $focus")"
+        # The focus window itself may have no name (a toolkit's focus proxy): name its client.
+        local client
+        client="$(xdotool getwindowfocus 2>/dev/null || true)"
+        printf 'window 0x%x in "%s"\n' "$focus" "$(xdotool getwindowname "${client:-$focus}" 2>/dev/null || true)"
     fi
 }
 
@@ -263,11 +266,11 @@ check_menu_keys() {
     fi
 
     # (c) The window activated by a click on its title bar while Ardour's main window has the
-    # keys, after a drag in the grid (step 7): where do the focus and a Ctrl+Z go?
-    drag_bar 7
-    local base7 after_drag7 title_state
-    after_drag7="$(saved_state "$main" "$session_file" || echo "$before")"   # the save activates the main window
-    base7="$(json_get "$after_drag7" 'd["envData"][0][7]')"
+    # keys, after a drag in the grid (step 9): where do the focus and a Ctrl+Z go?
+    drag_bar 9
+    local base9 after_drag9 title_state
+    after_drag9="$(saved_state "$main" "$session_file" || echo "$before")"   # the save activates the main window
+    base9="$(json_get "$after_drag9" 'd["envData"][0][9]')"
     local wx wy ww
     read -r wx wy ww <<<"$(xdotool getwindowgeometry --shell "$plugin" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"] }')"
     xdotool mousemove "$((wx + ww / 2))" "$((wy - 8))" click 1
@@ -278,7 +281,7 @@ check_menu_keys() {
     local went
     if title_state="$(saved_state "$main" "$session_file")"; then
         markers="$(python3 "$helpers/session_tool.py" markers "$session_file")"
-        if [ "$(json_get "$title_state" 'd["envData"][0][7]')" != "$base7" ]; then
+        if [ "$(json_get "$title_state" 'd["envData"][0][9]')" != "$base9" ]; then
             went="the grid (it undid the drag)"
         elif [ "$markers" != "$markers_before" ]; then
             went="Ardour (its undo took the marker away)"
