@@ -3,12 +3,21 @@
 # session, the plug-in's own window driven with xdotool. Not part of ./scripts/test.sh.
 #
 #   scripts/host-check.sh [--vst3 BUNDLE] [--lv2 BUNDLE] [--only vst3|lv2] [--shots DIR] [--keep]
+#                         [--repeat N]
 #
 # For each format:
 #   (a) a volume-bar drag in the grid must mark the session modified (Ardour's title gets a
 #       leading '*') and, saved, reach the plug-in state in the session;
 #   (b) a click on the sample name, typed letters and Return must, saved, give the sample that
-#       name and leave Engine emulation (perfectTune) as it was.
+#       name and leave Engine emulation (perfectTune) as it was;
+#   (c) after the plug-in window is activated by a click on its title bar, a click in the grid
+#       gives it the keys (where the X focus went after the title click is printed);
+#   (d) after the grid's right-click menu closes, by its "Undo" item, by Escape or by a click
+#       elsewhere in the window, Ctrl+Z reaches the grid's history: the plug-in undoes, and a
+#       marker added in Ardour (its own undoable edit) stays;
+#   (e) a knob dragged in the plug-in's window marks the session modified and is saved;
+#   (f) Load All opened and cancelled: the dialog goes away and Ardour lives on (no X error).
+# --repeat N runs (d) and (f) N times over in the same session (default 1).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
 # Ardour folders are not touched. Screenshots of failed steps go to --shots (default: a folder
@@ -22,6 +31,7 @@ lv2_bundle="$repo/build/Brindle_artefacts/Release/LV2/Brindle.lv2"
 formats=(vst3 lv2)
 shots=""
 keep=0
+repeat=1
 
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
@@ -32,7 +42,8 @@ while [ $# -gt 0 ]; do
         --only) formats=("$2"); shift 2 ;;
         --shots) shots="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
-        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --repeat) repeat="$2"; shift 2 ;;
+        -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -213,6 +224,207 @@ save_session() {   # save_session MAIN_WINDOW SESSION_FILE: Ctrl+S in the main w
 state_json() { python3 "$helpers/session_tool.py" state "$1"; }
 json_get() { python3 -c 'import json,sys; d=json.loads(sys.argv[1]); print(eval(sys.argv[2], {}, {"d": d}))' "$1" "$2"; }
 
+focus_place() {   # focus_place VIEW_WINDOW: where the X keyboard focus is
+    local focus
+    focus="$(xdotool getwindowfocus -f 2>/dev/null || true)"
+    if [ -z "$focus" ]; then
+        echo "nowhere"
+    elif [ "$focus" = "$1" ] || xwininfo -tree -id "$1" 2>/dev/null | grep -qi "$(printf '0x%x ' "$focus")"; then
+        echo "the plug-in's view"
+    else
+        # The focus window itself may have no name (a toolkit's focus proxy): name its client.
+        local client
+        client="$(xdotool getwindowfocus 2>/dev/null || true)"
+        printf 'window 0x%x in "%s"\n' "$focus" "$(xdotool getwindowname "${client:-$focus}" 2>/dev/null || true)"
+    fi
+}
+
+column_x() { python3 -c "print(92 + 60 + ($1 + 0.5) * 41.3)"; }   # column_x STEP -> design x
+
+drag_bar() {   # drag_bar STEP: the volume bar of STEP on the first page, from near its bottom to near its top
+    local x y_from y_to y
+    read -r x y_from <<<"$(at "$(column_x "$1")" 142)"
+    read -r _ y_to <<<"$(at "$(column_x "$1")" 72)"
+    xdotool mousemove "$x" "$y_from" mousedown 1
+    for y in $(seq "$y_from" -5 "$y_to") "$y_to"; do xdotool mousemove "$x" "$y"; sleep 0.03; done
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+saved_state() {   # saved_state MAIN SESSION_FILE -> the plug-in's state as JSON, after a save
+    save_session "$1" "$2" && state_json "$2"
+}
+
+#------------------------------------------------------------------------------ (c), (d)
+check_menu_keys() {
+    local format="$1" label="$2" main="$3" plugin="$4" view="$5" session_file="$6" markers_before="$7"
+    local before state volume5 markers where
+
+    if ! before="$(state_json "$session_file")"; then
+        report FAIL "$label (d) menu checks" "the saved state cannot be read"
+        return
+    fi
+
+    # (c) The window activated by a click on its title bar while Ardour's main window has the
+    # keys, after a drag in the grid (step 9): where do the focus and a Ctrl+Z go?
+    drag_bar 9
+    local base9 after_drag9 title_state
+    after_drag9="$(saved_state "$main" "$session_file" || echo "$before")"   # the save activates the main window
+    base9="$(json_get "$after_drag9" 'd["envData"][0][9]')"
+    local wx wy ww
+    read -r wx wy ww <<<"$(xdotool getwindowgeometry --shell "$plugin" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"] }')"
+    xdotool mousemove "$((wx + ww / 2))" "$((wy - 8))" click 1
+    sleep 1
+    where="$(focus_place "$view")"
+    xdotool key --clearmodifiers ctrl+z
+    sleep 0.6
+    local went
+    if title_state="$(saved_state "$main" "$session_file")"; then
+        markers="$(python3 "$helpers/session_tool.py" markers "$session_file")"
+        if [ "$(json_get "$title_state" 'd["envData"][0][9]')" != "$base9" ]; then
+            went="the grid (it undid the drag)"
+        elif [ "$markers" != "$markers_before" ]; then
+            went="Ardour (its undo took the marker away)"
+            markers_before="$markers"
+        else
+            went="nowhere"
+        fi
+        echo "     after a click on the plug-in window's title bar: X focus on $where; Ctrl+Z went to $went"
+    fi
+    before="$(state_json "$session_file" || echo "$before")"
+    # Then a click in the grid (a drag) gives it the keys: (d) begins with one each time.
+
+    # The menu's three ways to close. Each begins with a drag in the grid (the click that gives
+    # the grid the keys), then the menu, then Ctrl+Z.
+    local ways=() round
+    for round in $(seq "$repeat"); do ways+=(item escape elsewhere); done
+    local way mx my ex ey undone_expect
+    for way in "${ways[@]}"; do
+        before="$(state_json "$session_file" || echo "$before")"
+        # The item undoes the drag of step 5; Ctrl+Z then the one before it, of step 7.
+        [ "$way" = item ] && drag_bar 7
+        drag_bar 5
+        # In the grid's left half, so that the menu opens to the right of the pointer.
+        read -r mx my <<<"$(at "$(column_x 2)" 100)"
+        xdotool mousemove "$mx" "$my" click 3
+        sleep 0.8
+        local shot_menu="$work/$format-menu-$way.png"
+        import -window root "$shot_menu" 2>/dev/null || true
+        case "$way" in
+            item)
+                # The first item, "Undo volume drag", just below and right of the pointer.
+                read -r ex ey <<<"$(python3 -c "print(round($mx + 30 * $scale), round($my + 10 * $scale))")"
+                xdotool mousemove "$ex" "$ey" click 1 ;;
+            escape)
+                xdotool key Escape ;;
+            elsewhere)
+                read -r ex ey <<<"$(at 12 326)"
+                xdotool mousemove "$ex" "$ey" click 1 ;;
+        esac
+        sleep 0.6
+        where="$(focus_place "$view")"
+        xdotool key --clearmodifiers ctrl+z
+        sleep 0.6
+
+        if ! state="$(saved_state "$main" "$session_file")"; then
+            report FAIL "$label (d) menu closed by $way, then Ctrl+Z" "the session was not saved"
+            continue
+        fi
+        volume5="$(json_get "$state" 'd["envData"][0][5]')"
+        markers="$(python3 "$helpers/session_tool.py" markers "$session_file")"
+        local volume7 before5 before7
+        volume7="$(json_get "$state" 'd["envData"][0][7]')"
+        before5="$(json_get "$before" 'd["envData"][0][5]')"
+        before7="$(json_get "$before" 'd["envData"][0][7]')"
+        if [ "$volume5" = "$before5" ] && [ "$volume7" = "$before7" ] && [ "$markers" = "$markers_before" ]; then
+            report PASS "$label (d) menu closed by $way, then Ctrl+Z reaches the grid" "steps 5, 7: $volume5, $volume7; markers $markers; X focus on $where"
+        else
+            report FAIL "$label (d) menu closed by $way, then Ctrl+Z reaches the grid" "steps 5, 7: $volume5, $volume7, expected $before5, $before7; markers $markers_before -> $markers; X focus on $where"
+            cp "$shot_menu" "$shots/$format-menu-$way.png" 2>/dev/null && echo "     screenshot: $shots/$format-menu-$way.png"
+        fi
+    done
+}
+
+#------------------------------------------------------------------------------ (e)
+check_knob() {
+    local format="$1" label="$2" main="$3" session_file="$4"
+    local before after title noise_before noise_after
+    before="$(state_json "$session_file" || echo '{"parameters": {"patternNoise": -1}}')"
+    noise_before="$(json_get "$before" 'd["parameters"]["patternNoise"]')"
+    title="$(title_of "$main")"
+    [[ "$title" != \** ]] || echo "     note: the title is '$title' before the knob drag"
+
+    # The noise knob, in the lower strip's fifth column (x 516, knob centre y 283 in the design).
+    local kx ky y
+    read -r kx ky <<<"$(at 516 283)"
+    xdotool mousemove "$kx" "$ky" mousedown 1
+    for y in $(seq "$ky" -4 "$((ky - 40))"); do xdotool mousemove "$kx" "$y"; sleep 0.03; done
+    xdotool mouseup 1
+
+    local deadline=$((SECONDS + 5))
+    title="$(title_of "$main")"
+    while [[ "$title" != \** ]] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.25
+        title="$(title_of "$main")"
+    done
+    if [[ "$title" == \** ]]; then
+        report PASS "$label (e) knob drag marks the session modified" "title '$title'"
+    else
+        report FAIL "$label (e) knob drag marks the session modified" "title '$title' has no leading '*'"
+        screenshot "$format-e-title"
+    fi
+    if after="$(saved_state "$main" "$session_file")"; then
+        noise_after="$(json_get "$after" 'd["parameters"]["patternNoise"]')"
+        if [ "$noise_after" != "$noise_before" ]; then
+            report PASS "$label (e) knob drag is in the saved state" "patternNoise $noise_before -> $noise_after"
+        else
+            report FAIL "$label (e) knob drag is in the saved state" "patternNoise stays $noise_after"
+        fi
+    else
+        report FAIL "$label (e) knob drag is in the saved state" "the session was not saved"
+    fi
+}
+
+#------------------------------------------------------------------------------ (f)
+check_load_all_cancel() {
+    local format="$1" label="$2" main="$3" name="$4"
+    local tx ty lx ly dialog
+    # The header's set toggle (right end), then Load All, the rightmost button of the file set.
+    read -r tx ty <<<"$(at 832 14)"
+    read -r lx ly <<<"$(at 790 14)"
+    xdotool mousemove "$tx" "$ty" click 1
+    sleep 0.5
+    xdotool mousemove "$lx" "$ly" click 1
+    if ! dialog="$(wait_for_window "^Load All$" 10)"; then
+        report FAIL "$label (f) Load All opens its dialog"
+        screenshot "$format-f-dialog"
+        xdotool mousemove "$tx" "$ty" click 1
+        return
+    fi
+    sleep 0.5
+    timeout 5 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    xdotool key Escape
+    local deadline=$((SECONDS + 5))
+    while xdotool search --onlyvisible --name "^Load All$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+    sleep 2   # the X error came half a second after the cancel
+    if ! kill -0 "$ardour_pid" 2>/dev/null; then
+        report FAIL "$label (f) Load All cancelled, Ardour lives on" "Ardour exited: $(grep -m1 -i 'X Window System error\|BadWindow' "$work/$name-ardour.log" || tail -1 "$work/$name-ardour.log")"
+        return
+    fi
+    if xdotool search --onlyvisible --name "^Load All$" >/dev/null 2>&1; then
+        report FAIL "$label (f) Load All cancelled, Ardour lives on" "the dialog is still open"
+        screenshot "$format-f-cancel"
+        return
+    fi
+    if grep -qi 'X Window System error\|BadWindow' "$work/$name-ardour.log"; then
+        report FAIL "$label (f) Load All cancelled, Ardour lives on" "$(grep -m1 -i 'X Window System error\|BadWindow' "$work/$name-ardour.log")"
+    else
+        report PASS "$label (f) Load All cancelled, Ardour lives on" "no X error in its log"
+    fi
+    xdotool mousemove "$tx" "$ty" click 1   # back to the edit set
+    sleep 0.3
+}
+
 #------------------------------------------------------------------------------ one format
 check_format() {
     local format="$1" label uid name session_dir session_file main plugin area
@@ -268,7 +480,8 @@ check_format() {
         stop_ardour
         return
     fi
-    read -r ox oy width _ <<<"$area"
+    local view
+    read -r ox oy width _ view <<<"$area"
     scale="$(python3 -c "print($width / 850)")"
     at() {   # at X Y in design pixels -> screen pixels
         python3 -c "print(round($ox + $1 * $scale), round($oy + $2 * $scale))"
@@ -335,6 +548,27 @@ check_format() {
         report FAIL "$label (a) grid drag is in the saved state" "the session was not saved"
         screenshot "$format-a-save"
     fi
+
+    # Ardour's own undoable edit: a marker at the playhead (Tab in its editor). A Ctrl+Z that
+    # reached Ardour instead of the plug-in would take it away again.
+    local markers_before
+    timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers Tab
+    sleep 0.5
+    if save_session "$main" "$session_file"; then
+        markers_before="$(python3 "$helpers/session_tool.py" markers "$session_file")"
+    else
+        markers_before=0
+    fi
+    [ "$markers_before" -ge 1 ] || echo "     note: no marker was added in Ardour ($markers_before); (d) cannot see a stray Ctrl+Z"
+
+    check_menu_keys "$format" "$label" "$main" "$plugin" "$view" "$session_file" "$markers_before"
+    check_knob "$format" "$label" "$main" "$session_file"
+    local round
+    for round in $(seq "$repeat"); do
+        check_load_all_cancel "$format" "$label" "$main" "$name"
+        kill -0 "$ardour_pid" 2>/dev/null || break
+    done
 
     # (b) Typed name. The main window has the focus now (it took the Ctrl+S): one click on the
     # sample name in the header band makes the round trip of focus a user makes. The letters

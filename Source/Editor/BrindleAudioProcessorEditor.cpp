@@ -157,6 +157,9 @@ void BrindleAudioProcessorEditor::setUpUpperPanel()
     upperPanel.addAndMakeVisible (ornamentLabel);
     upperPanel.addAndMakeVisible (trackerGrid);
 
+    // The grid's menu opens inside the window, scaled with it (see TrackerGrid::setMenuParent).
+    trackerGrid.setMenuParent (&contentComponent);
+
     setUpKnob (sampleKnob, sampleLabel, "Sample");
     setUpKnob (ornamentKnob, ornamentLabel, "Ornament");
     sampleLabel.attachToComponent (&sampleKnob, false);
@@ -373,6 +376,15 @@ void BrindleAudioProcessorEditor::bindValueBox()
     valueBox.onValueChange = [this] (double newValue) {
         if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (newValue)));
+    };
+    // A drag or a typed value is one gesture for the host, as a knob's is.
+    valueBox.onGestureStart = [this] {
+        if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
+            parameter->beginChangeGesture();
+    };
+    valueBox.onGestureEnd = [this] {
+        if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
+            parameter->endChangeGesture();
     };
 }
 

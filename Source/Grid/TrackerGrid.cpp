@@ -197,13 +197,23 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
     {
         auto menu = createHistoryMenu();
         if (menuLauncher)
+        {
             menuLauncher (menu);
-        else
-            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                [safe = SafePointer<TrackerGrid> (this)] (int) {
-                                    if (safe != nullptr)
-                                        safe->takeKeysBack();
-                                });
+            return;
+        }
+
+        // The window's look (its font and colours), also for the submenus.
+        menu.setLookAndFeel (&getLookAndFeel());
+        // At the press (the pointer's position when the menu opens may already be elsewhere).
+        const auto at = event.getScreenPosition();
+        auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ at.x, at.y, 1, 1 });
+        if (menuParent != nullptr)
+            options = options.withParentComponent (menuParent.getComponent());
+
+        menu.showMenuAsync (options, [safe = SafePointer<TrackerGrid> (this)] (int) {
+            if (safe != nullptr)
+                safe->takeKeysBack();
+        });
         return;
     }
 
@@ -685,8 +695,9 @@ void TrackerGrid::focusGained (FocusChangeType)
 
 void TrackerGrid::takeKeysBack()
 {
-    // The framework may still count the grid as focused while the window system gave the
-    // focus to the host with the menu's window: ask the window system for it again.
+    // A menu on the desktop took the window system's focus into its own window, and the
+    // framework may still count the grid as focused: ask the window system for it again. (A
+    // menu inside the window never moves it.)
     if (auto* peer = getPeer())
         peer->grabFocus();
 
@@ -770,11 +781,11 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
         const auto ornamentNames = factoryBanks::ornamentNames (name);
 
         for (int i = 0; i < sampleNames.size(); ++i)
-            samples.addItem (juce::String (i + 1) + "  " + sampleNames[i],
+            samples.addItem (numberedEntry (i + 1, sampleNames[i]),
                              load ([name, i] (BankLoads& loads) { loads.loadFactorySample (name, i); }));
 
         for (int i = 0; i < ornamentNames.size(); ++i)
-            ornaments.addItem (juce::String (i + 1) + "  " + ornamentNames[i], ornamentSlot != 0, false,
+            ornaments.addItem (numberedEntry (i + 1, ornamentNames[i]), ornamentSlot != 0, false,
                                load ([name, i] (BankLoads& loads) { loads.loadFactoryOrnament (name, i + 1); }));
 
         juce::PopupMenu one;
@@ -785,6 +796,13 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
     }
 
     return banks;
+}
+
+juce::String TrackerGrid::numberedEntry (int number, const juce::String& name)
+{
+    // Right-aligned to two digits: a figure space stands in for the missing tens digit.
+    const juce::String figureSpace (juce::CharPointer_UTF8 ("\xe2\x80\x87"));
+    return (number < 10 ? figureSpace : juce::String()) + juce::String (number) + "  " + name;
 }
 
 void TrackerGrid::loadFromFactory (const std::function<void (BankLoads&)>& loader)

@@ -39,6 +39,16 @@ public:
     // Takes the keyboard focus back for the grid (after its menu closed), also from the host.
     void takeKeysBack();
 
+    // The component the right-click menu opens inside (the window's content). A menu drawn in
+    // the window's own surface opens no window of its own, so the window system never moves the
+    // keyboard focus to it and back (which a host or window manager can then take), and its
+    // area is repainted by the window when it closes. Without one the menu opens on the desktop.
+    void setMenuParent (juce::Component* parent) noexcept { menuParent = parent; }
+
+    // The text of a factory menu entry: the 1-based number, padded with figure spaces (which
+    // are as wide as a digit) so that every name starts at the same place.
+    static juce::String numberedEntry (int number, const juce::String& name);
+
     // Undo or redo one step of the history, ending any gesture in progress.
     void undo();
     void redo();
@@ -142,6 +152,7 @@ private:
     juce::TextEditor nameEditor;
     MenuLauncher menuLauncher;
     FileDialogs fileDialogs;   // the toolbar's file set; an open chooser closes with the window
+    juce::Component::SafePointer<juce::Component> menuParent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackerGrid)
 };

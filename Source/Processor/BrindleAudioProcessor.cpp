@@ -24,6 +24,9 @@ BrindleAudioProcessor::BrindleAudioProcessor()
     for (const auto& row : parameterTable)
         sources[static_cast<std::size_t> (row.index)] = parameters.getRawParameterValue (row.id);
     parameterSnapshot.bind (sources);
+
+    if (wrapperType == wrapperType_LV2)
+        gestureEndNotices = std::make_unique<GestureEndNotices> (*this);
 }
 
 BrindleAudioProcessor::~BrindleAudioProcessor() = default;
@@ -154,6 +157,41 @@ void BrindleAudioProcessor::markTrackerDataChanged()
     parameters.state.setProperty ("trackerDataVersion",
                                   static_cast<juce::int64> (juce::Time::getMillisecondCounter()), nullptr);
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+BrindleAudioProcessor::GestureEndNotices::GestureEndNotices (BrindleAudioProcessor& processorToWatch)
+    : processor (processorToWatch)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
+}
+
+BrindleAudioProcessor::GestureEndNotices::~GestureEndNotices()
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
+}
+
+void BrindleAudioProcessor::GestureEndNotices::parameterValueChanged (int, float)
+{
+    if (openGestures.load() > 0)
+        changedInGesture.store (true);
+}
+
+void BrindleAudioProcessor::GestureEndNotices::parameterGestureChanged (int, bool gestureIsStarting)
+{
+    if (gestureIsStarting)
+    {
+        openGestures.fetch_add (1);
+        return;
+    }
+
+    if (openGestures.load() > 0)
+        openGestures.fetch_sub (1);
+
+    // A click that moved nothing tells the host nothing, like a bank action that changed nothing.
+    if (changedInGesture.exchange (false))
+        processor.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <memory>
 
 // The plug-in's audio processor: one monophonic chip channel played from MIDI, shaped by the
 // instrument bank. Owns the parameters, the bank, the note state and the sound engine.
@@ -90,6 +91,29 @@ private:
 
     // Every load of a file or a factory instrument into the bank: one history step each.
     BankLoads bankLoads { bank, editHistory };
+
+    // An LV2 host hears of a parameter moved in the window only as a patch message on the
+    // plug-in's output, which some hosts (Ardour 7) never apply to their own controls, so their
+    // project is not marked modified. There, the end of every gesture that changed a value also
+    // sends the state-changed notification that bank edits send: once per gesture, not per value.
+    // Other formats report parameter changes (and their gestures) to the host themselves.
+    class GestureEndNotices final : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit GestureEndNotices (BrindleAudioProcessor& processorToWatch);
+        ~GestureEndNotices() override;
+
+    private:
+        // Any thread (host automation arrives on the audio thread): only an atomic flag is set.
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+        BrindleAudioProcessor& processor;
+        std::atomic<int> openGestures { 0 };
+        std::atomic<bool> changedInGesture { false };
+    };
+
+    std::unique_ptr<GestureEndNotices> gestureEndNotices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };

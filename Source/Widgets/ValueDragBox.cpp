@@ -48,6 +48,23 @@ void ValueDragBox::mouseDown (const juce::MouseEvent& event)
 
     dragStartY = event.getPosition().y;
     dragStartValue = value;
+
+    if (! inGesture)
+    {
+        inGesture = true;
+        if (onGestureStart != nullptr)
+            onGestureStart();
+    }
+}
+
+void ValueDragBox::mouseUp (const juce::MouseEvent&)
+{
+    if (! inGesture)
+        return;
+
+    inGesture = false;
+    if (onGestureEnd != nullptr)
+        onGestureEnd();
 }
 
 void ValueDragBox::mouseDrag (const juce::MouseEvent& event)
@@ -120,8 +137,14 @@ void ValueDragBox::closeTextEditor (bool commit)
     removeChildComponent (closing.get());
     juce::MessageManager::callAsync ([closing] {});
 
-    if (commit)
-        setValue (closing->getText().getDoubleValue(), true);
+    if (! commit)
+        return;
+
+    if (onGestureStart != nullptr)
+        onGestureStart();
+    setValue (closing->getText().getDoubleValue(), true);
+    if (onGestureEnd != nullptr)
+        onGestureEnd();
 }
 
 void ValueDragBox::paint (juce::Graphics& g)

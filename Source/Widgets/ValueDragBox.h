@@ -23,11 +23,14 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
     // Called with the new value after every change the user makes.
     std::function<void (double)> onValueChange;
+    // Around each gesture of the user's: a press until its release, or a typed value stored.
+    std::function<void()> onGestureStart, onGestureEnd;
     // When false the box ignores the mouse and draws dim; the owner repaints after changing it.
     bool active = true;
 
@@ -41,6 +44,7 @@ private:
     int dragStartY = 0;
     double dragStartValue = 0.0;
     double skew = 3.0;
+    bool inGesture = false;
 
     std::unique_ptr<juce::TextEditor> textEditor;
 

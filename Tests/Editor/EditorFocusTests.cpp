@@ -7,6 +7,7 @@
 #include "Grid/TrackerGrid.h"
 #include "Processor/Parameters.h"
 #include "Support/EditorTestSupport.h"
+#include "WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ protected:
 
     void mouse (juce::Point<float> where, juce::ModifierKeys buttons)
     {
+        // As the window system's layer does before it hands the event on.
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons()
+                                                   .withFlags (buttons.getRawFlags());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
@@ -124,6 +128,30 @@ protected:
     editorTest::OpenEditor window;
     juce::ComponentPeer* peer = nullptr;
 };
+
+// The open menu inside `root` (the framework names its component "menu"), or nullptr.
+juce::Component* openMenuIn (juce::Component& root)
+{
+    if (root.getName() == "menu" && root.isVisible())
+        return &root;
+
+    for (auto* child : root.getChildren())
+        if (auto* menu = openMenuIn (*child))
+            return menu;
+
+    return nullptr;
+}
+
+// How many pixels of `area` differ between two pictures of the same window.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
 
 // Every component that would take the keyboard focus, text fields (which need the keys) aside.
 void collectFocusTakers (juce::Component& root, juce::StringArray& takers)
@@ -219,7 +247,8 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsAct
     drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 60.0f));
     ASSERT_NE (bank.envData[slot][3].get(), before);
 
-    // The right-click menu takes the focus into its own window; the host keeps it after.
+    // Should the window lose the focus while the menu is open (a host taking it), the grid asks
+    // for it again when the menu closes.
     click (grid(), barPoint (8), rightButton);
     pumpMessages (100);
     peer->handleFocusLoss();
@@ -230,7 +259,7 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsAct
     press (ctrlZ);
     EXPECT_EQ (bank.envData[slot][3].get(), before) << "Ctrl+Z reached the history";
 
-    // The window activated after a click on a switch had left it (its frame or title clicked).
+    // The window system handing the view the focus back after a click on a switch had left it.
     auto& engine = window.get<juce::Component> ("perfectPitchButton");
     click (engine, engine.getLocalBounds().getCentre().toFloat());
     peer->handleFocusLoss();
@@ -240,4 +269,110 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsAct
     EXPECT_TRUE (grid().hasKeyboardFocus (false));
     press (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
     EXPECT_NE (bank.envData[slot][3].get(), before) << "Ctrl+Y reached the history";
+}
+
+// The menu opens inside the window (no window of its own for the window system to move the focus
+// to); however it closes, what the window shows where it was is the grid again, and the grid
+// keeps the keys. The window is read back from the X server, as the user sees it.
+TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverTheMenuCloses)
+{
+    window.editor->setSize (1275, 501);   // scaled by 1.5, as a host may open it
+    pumpMessages (200);
+    const auto scale = static_cast<float> (peer->getPlatformScaleFactor());
+    auto* native = peer->getNativeHandle();
+    const auto windowArea = (window.editor->getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+    auto& bank = window.processor->getBank();
+    const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
+    const juce::KeyPress ctrlY ('y', juce::ModifierKeys::commandModifier, 0);
+
+    for (const juce::String way : { "a click on the sample name", "a click on the window's background", "Escape",
+                                    "its Undo item" })
+    {
+        SCOPED_TRACE (way);
+        const auto original = bank.envData[slot][3].get();
+        drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 40.0f));
+        const auto dragged = bank.envData[slot][3].get();
+        ASSERT_NE (dragged, original);
+        grid().repaint();
+        pumpMessages (200);
+        const auto before = windowPixels::read (native, windowArea);
+        ASSERT_TRUE (before.isValid()) << "the window cannot be read from the X server";
+
+        click (grid(), barPoint (8), rightButton);
+        pumpMessages (300);
+        auto* menu = openMenuIn (*window.editor);
+        ASSERT_NE (menu, nullptr) << "the menu opens inside the window";
+        EXPECT_FALSE (menu->isOnDesktop());
+        const auto menuArea = (window.editor->getLocalArea (menu, menu->getLocalBounds().toFloat()) * scale)
+                                  .getSmallestIntegerContainer()
+                                  .getIntersection (windowArea);
+        EXPECT_GT (menuArea.getHeight(), 90) << "the menu is scaled with the window";
+
+        const auto open = windowPixels::read (native, windowArea);
+        ASSERT_TRUE (open.isValid());
+        EXPECT_GT (differingPixels (before, open, menuArea), menuArea.getWidth() * menuArea.getHeight() / 4)
+            << "the menu shows in the window";
+
+        if (way == "a click on the sample name")
+            click (grid(), grid().getSampleNameArea().getCentre());
+        else if (way == "a click on the window's background")
+            click (*window.editor, { 6.0f, static_cast<float> (window.editor->getHeight() - 6) });
+        else if (way == "Escape")
+            press (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            click (*menu, { 30.0f, 10.0f });   // the first item, "Undo volume drag"
+        pumpMessages (300);
+        EXPECT_EQ (openMenuIn (*window.editor), nullptr);
+        EXPECT_TRUE (peer->isFocused()) << "the window system's focus stayed with the window";
+
+        if (way == "its Undo item")
+        {
+            EXPECT_EQ (bank.envData[slot][3].get(), original) << "the item ran";
+            press (ctrlY);   // the keys reach the grid, and the bar is back for the picture
+            EXPECT_EQ (bank.envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
+            pumpMessages (200);
+        }
+
+        const auto after = windowPixels::read (native, windowArea);
+        ASSERT_TRUE (after.isValid());
+        EXPECT_EQ (differingPixels (before, after, menuArea), 0) << "the menu's picture stayed behind";
+
+        if (way == "a click on the sample name")
+        {
+            // The click opened the name (the keys are the name's now); the press closes it.
+            EXPECT_EQ (grid().getNameEditTarget(), NameEditTarget::sample);
+            press (returnKey);
+            grid().undo();
+        }
+        else
+        {
+            EXPECT_TRUE (grid().hasKeyboardFocus (false));
+            press (ctrlZ);
+        }
+        EXPECT_EQ (bank.envData[slot][3].get(), original) << "Ctrl+Z reached the history";
+    }
+}
+
+// A host may close the window while the menu is open inside it: the menu goes with it, and a
+// window opened afterwards opens its own.
+TEST_F (WindowOnDesktop, ClosingTheWindowWithItsMenuOpenTakesTheMenuAlong)
+{
+    click (grid(), barPoint (2), rightButton);
+    pumpMessages (300);
+    ASSERT_NE (openMenuIn (*window.editor), nullptr);
+
+    window.close();
+    pumpMessages (300);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu stayed open";
+
+    window.reopen();
+    window.editor->addToDesktop (0);
+    window.editor->setVisible (true);
+    pumpMessages (200);
+    peer = window.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    click (grid(), barPoint (2), rightButton);
+    pumpMessages (300);
+    EXPECT_NE (openMenuIn (*window.editor), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "Bank/EditHistory.h"
 #include "Import/FactoryBanks.h"
+#include "LookAndFeel/TallowickLookAndFeel.h"
 #include "Grid/GridColours.h"
 #include "Documents/InstrumentDocuments.h"
 
@@ -331,7 +332,7 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     bank.currentSample = 5;
     bank.currentOrnament = 3;
     const auto before = BankSnapshot::of (bank);
-    ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", "1  " + drums.sampleNames[0] }), "");
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", TrackerGrid::numberedEntry (1, drums.sampleNames[0]) }), "");
     deliverMessages();   // a load tells the host through a posted message, as Load does
     EXPECT_EQ (bank.sampleNames[5], drums.sampleNames[0]);
     for (int n = 0; n < bank::numSteps; ++n)
@@ -339,7 +340,7 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     EXPECT_EQ (history.undoCaption(), "Load sample " + drums.sampleNames[0]);
     EXPECT_EQ (notifications.count, 1);
 
-    ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", "2  " + drums.ornamentNames[2] }), "");
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", TrackerGrid::numberedEntry (2, drums.ornamentNames[2]) }), "");
     deliverMessages();
     EXPECT_EQ (bank.ornamentNames[3], drums.ornamentNames[2]);
     EXPECT_EQ (notifications.count, 2);
@@ -357,8 +358,55 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
 
     // With no ornament current there is no slot to load an ornament into.
     bank.currentOrnament = 0;
-    EXPECT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 0", "1  " + drums.ornamentNames[1] }), "disabled");
+    EXPECT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 0", TrackerGrid::numberedEntry (1, drums.ornamentNames[1]) }), "disabled");
     EXPECT_EQ (factoryBanks::names().size(), 8);
+}
+
+// The factory menus number their entries 1..16: every name starts at the same place, in the
+// fonts the menu is drawn with (the window's, and the framework's own when the grid stands alone).
+TEST_F (GridUndo, TheFactoryMenusNamesLineUpAfterOneAndTwoDigitNumbers)
+{
+    juce::PopupMenu shown;
+    grid.setMenuLauncher ([&] (const juce::PopupMenu& menu) { shown = menu; });
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    grid.mouseDown (editorTest::mouseEvent (grid, barPoint (2, 5.0f), mods));
+    grid.mouseUp (editorTest::mouseEvent (grid, barPoint (2, 5.0f), mods));
+
+    const auto* factory = itemIn (shown, "Factory banks");
+    ASSERT_NE (factory, nullptr);
+    const auto* drums = itemIn (*factory->subMenu, "drums");
+    ASSERT_NE (drums, nullptr);
+
+    TallowickLookAndFeel window;
+    juce::LookAndFeel_V4 framework;
+    for (auto* lookAndFeel : { static_cast<juce::LookAndFeel*> (&window), static_cast<juce::LookAndFeel*> (&framework) })
+    {
+        const auto font = lookAndFeel->getPopupMenuFont();
+        for (const juce::String list : { "Sample into slot", "Ornament into slot" })
+        {
+            const juce::PopupMenu::Item* entries = nullptr;
+            for (juce::PopupMenu::MenuItemIterator item (*drums->subMenu); item.next();)
+                if (item.getItem().text.startsWith (list))
+                    entries = &item.getItem();
+            ASSERT_NE (entries, nullptr) << list;
+
+            juce::Array<float> nameStarts;
+            int number = 0;
+            for (juce::PopupMenu::MenuItemIterator item (*entries->subMenu); item.next();)
+            {
+                const auto& text = item.getItem().text;
+                ++number;
+                const auto digits = text.indexOfAnyOf ("0123456789");
+                const auto start = text.indexOf (digits, " ") + 2;   // the name, after two spaces
+                ASSERT_GT (start, 1) << text;
+                EXPECT_EQ (text.substring (digits, start).getIntValue(), number) << text;
+                nameStarts.add (font.getStringWidthFloat (text.substring (0, start)));
+            }
+            ASSERT_EQ (number, 16) << list;
+            for (int i = 1; i < nameStarts.size(); ++i)
+                EXPECT_NEAR (nameStarts[i], nameStarts[0], 0.01f) << list << ", entry " << i + 1;
+        }
+    }
 }
 
 TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)

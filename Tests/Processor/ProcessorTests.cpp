@@ -1,3 +1,4 @@
+#include "Support/ProcessorTestHelpers.h"
 #include "Support/EngineFixtures.h"
 #include "Support/HostContract.h"
 
@@ -317,4 +318,45 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
     EXPECT_EQ (processor.getSequencer().getState().toneBase, 0.0);
     EXPECT_EQ (processor.getBank().envData[3][5].get(), 9);
     EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), 7.0f);
+}
+
+// An LV2 host that ignores the plug-in's patch messages still learns that the project changed:
+// the end of a gesture in the window that moved a value tells it once, like a bank edit. Other
+// formats report parameter changes themselves and get no extra notice.
+TEST (Processor, UnderLv2AGestureThatMovedAValueMarksTheProjectOnceAtItsEnd)
+{
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        BrindleAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        test_support::HostNotifications notices (processor);
+        const auto lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
+
+        auto& noise = *processor.getValueTreeState().getParameter (paramId::patternNoise);
+        auto& volume = *processor.getValueTreeState().getParameter (paramId::noteVol);
+
+        // A knob drag: many values, one notice, sent when the knob is let go.
+        noise.beginChangeGesture();
+        for (int step = 1; step <= 12; ++step)
+            noise.setValueNotifyingHost (static_cast<float> (step) / 31.0f);
+        EXPECT_EQ (notices.count, 0) << "nothing before the gesture ends";
+        noise.endChangeGesture();
+        EXPECT_EQ (notices.count, lv2 ? 1 : 0);
+
+        // A press that moved nothing, and host automation (no gesture), tell nothing.
+        volume.beginChangeGesture();
+        volume.endChangeGesture();
+        for (int step = 0; step < 5; ++step)
+            volume.setValueNotifyingHost (static_cast<float> (step) / 15.0f);
+        EXPECT_EQ (notices.count, lv2 ? 1 : 0);
+
+        // A switch clicked is a whole gesture of its own.
+        auto& band = *processor.getValueTreeState().getParameter (paramId::bandLimited);
+        band.beginChangeGesture();
+        band.setValueNotifyingHost (1.0f);
+        band.endChangeGesture();
+        EXPECT_EQ (notices.count, lv2 ? 2 : 0);
+    }
 }

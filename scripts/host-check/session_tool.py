@@ -5,8 +5,10 @@
                                                   have Ardour open its own window on loading
   state SESSION.ardour                            print the instrument's saved state as JSON
   lv2-uri BUNDLE.lv2                              the plug-in URI a bundle's manifest declares
-  plugin-area WINDOW_ID                           the plug-in view inside Ardour's plug-in window
-                                                  (reads `xwininfo -tree` of the window on stdin)
+  plugin-area WINDOW_ID                           the plug-in view inside Ardour's plug-in window:
+                                                  X Y WIDTH HEIGHT WINDOW (decimal), read from
+                                                  `xwininfo -tree` of the window on stdin
+  markers SESSION.ardour                          how many markers the session holds
 """
 
 import base64
@@ -154,20 +156,25 @@ def lv2_uri(bundle):
 
 
 def plugin_area(window_id):
-    """Deepest child window with the editor's aspect ratio: 'X Y WIDTH HEIGHT' on the screen."""
+    """Deepest child window with the editor's aspect ratio: 'X Y WIDTH HEIGHT ID' on the screen."""
     best = None
     for line in sys.stdin:
-        match = re.match(r"^(\s*)0x[0-9a-f]+ .*?\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+        match = re.match(r"^(\s*)(0x[0-9a-f]+) .*?\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
         if not match:
             continue
-        depth, width, height = len(match.group(1)), int(match.group(2)), int(match.group(3))
+        depth, width, height = len(match.group(1)), int(match.group(3)), int(match.group(4))
         if width < DESIGN_WIDTH or abs(width * DESIGN_HEIGHT - height * DESIGN_WIDTH) > width:
             continue
         if best is None or depth > best[0]:
-            best = (depth, int(match.group(4)), int(match.group(5)), width, height)
+            best = (depth, int(match.group(5)), int(match.group(6)), width, height, int(match.group(2), 16))
     if best is None:
         fail("no %dx%d view inside window %s" % (DESIGN_WIDTH, DESIGN_HEIGHT, window_id))
     print(*best[1:])
+
+
+def markers(path):
+    session = ET.parse(path).getroot()
+    print(sum(1 for location in session.iter("Location") if "IsMark" in (location.get("flags") or "")))
 
 
 def main(argv):
@@ -176,6 +183,7 @@ def main(argv):
         "state": (state, 1),
         "lv2-uri": (lv2_uri, 1),
         "plugin-area": (plugin_area, 1),
+        "markers": (markers, 1),
     }
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
