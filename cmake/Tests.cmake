@@ -11,10 +11,11 @@ function(brindle_add_unit_tests name)
     brindle_borrow_plugin_settings(${name})
     target_include_directories(${name} PRIVATE "${BRINDLE_TEST_ROOT}")
     target_link_libraries(${name} PRIVATE Brindle GTest::gtest brindle_warnings)
-    # Tests that go through the system clipboard must not run at the same time as each other.
     set(lock "")
-    if(name STREQUAL "DataTests" OR name STREQUAL "GridTests")
-        set(lock RESOURCE_LOCK system_clipboard)
+    # The clipboard tests and the tests that put windows on the display share the display: its
+    # selection and its one keyboard focus. Two of them at once would take these from each other.
+    if(name MATCHES "^(DataTests|GridTests|EditorTests)$")
+        set(lock RESOURCE_LOCK x_display)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 120

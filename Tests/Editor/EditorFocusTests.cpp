@@ -17,6 +17,7 @@
 namespace
 {
 using editorTest::pumpMessages;
+using editorTest::pumpUntil;
 
 bool displayAvailable()
 {
@@ -143,6 +144,22 @@ juce::Component* openMenuIn (juce::Component& root)
 }
 
 // How many pixels of `area` differ between two pictures of the same window.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+// The window as the X server shows it once painting has settled: two reads 100 ms apart agree.
+juce::Image settledPicture (void* native, juce::Rectangle<int> area)
+{
+    auto last = windowPixels::read (native, area);
+    pumpUntil ([&] {
+        pumpMessages (100);
+        auto next = windowPixels::read (native, area);
+        const auto settled = last.isValid() && next.isValid() && differingPixels (last, next, area) == 0;
+        last = next;
+        return settled;
+    });
+    return last;
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int count = 0;
@@ -254,7 +271,8 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsAct
     peer->handleFocusLoss();
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (200);
-    EXPECT_TRUE (grid().hasKeyboardFocus (false)) << "the grid took the keys back when its menu closed";
+    EXPECT_TRUE (pumpUntil ([&] { return grid().hasKeyboardFocus (false); }))
+        << "the grid took the keys back when its menu closed";
 
     press (ctrlZ);
     EXPECT_EQ (bank.envData[slot][3].get(), before) << "Ctrl+Z reached the history";
@@ -296,23 +314,26 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
         ASSERT_NE (dragged, original);
         grid().repaint();
         pumpMessages (200);
-        const auto before = windowPixels::read (native, windowArea);
+        const auto before = settledPicture (native, windowArea);
         ASSERT_TRUE (before.isValid()) << "the window cannot be read from the X server";
 
         click (grid(), barPoint (8), rightButton);
-        pumpMessages (300);
+        ASSERT_TRUE (pumpUntil ([&] { return openMenuIn (*window.editor) != nullptr; })) << "the menu opens inside the window";
+        pumpMessages (300);   // a menu ignores a click within its first moments, as a user's would be the opening one
         auto* menu = openMenuIn (*window.editor);
-        ASSERT_NE (menu, nullptr) << "the menu opens inside the window";
+        ASSERT_NE (menu, nullptr);
         EXPECT_FALSE (menu->isOnDesktop());
         const auto menuArea = (window.editor->getLocalArea (menu, menu->getLocalBounds().toFloat()) * scale)
                                   .getSmallestIntegerContainer()
                                   .getIntersection (windowArea);
         EXPECT_GT (menuArea.getHeight(), 90) << "the menu is scaled with the window";
 
-        const auto open = windowPixels::read (native, windowArea);
-        ASSERT_TRUE (open.isValid());
-        EXPECT_GT (differingPixels (before, open, menuArea), menuArea.getWidth() * menuArea.getHeight() / 4)
-            << "the menu shows in the window";
+        const auto menuShows = [&] {
+            const auto open = windowPixels::read (native, windowArea);
+            return open.isValid()
+                && differingPixels (before, open, menuArea) > menuArea.getWidth() * menuArea.getHeight() / 4;
+        };
+        EXPECT_TRUE (pumpUntil (menuShows)) << "the menu shows in the window";
 
         if (way == "a click on the sample name")
             click (grid(), grid().getSampleNameArea().getCentre());
@@ -322,8 +343,8 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
             press (juce::KeyPress (juce::KeyPress::escapeKey));
         else
             click (*menu, { 30.0f, 10.0f });   // the first item, "Undo volume drag"
-        pumpMessages (300);
-        EXPECT_EQ (openMenuIn (*window.editor), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return openMenuIn (*window.editor) == nullptr; })) << "the menu closed";
+        pumpMessages (100);
         EXPECT_TRUE (peer->isFocused()) << "the window system's focus stayed with the window";
 
         if (way == "its Undo item")
@@ -334,9 +355,14 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
             pumpMessages (200);
         }
 
-        const auto after = windowPixels::read (native, windowArea);
-        ASSERT_TRUE (after.isValid());
-        EXPECT_EQ (differingPixels (before, after, menuArea), 0) << "the menu's picture stayed behind";
+        // The repaint may take a while on a busy machine; a picture left behind never goes.
+        auto stillDiffering = -1;
+        pumpUntil ([&] {
+            const auto after = windowPixels::read (native, windowArea);
+            stillDiffering = after.isValid() ? differingPixels (before, after, menuArea) : -1;
+            return stillDiffering == 0;
+        });
+        EXPECT_EQ (stillDiffering, 0) << "the menu's picture stayed behind";
 
         if (way == "a click on the sample name")
         {
@@ -359,8 +385,7 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
 TEST_F (WindowOnDesktop, ClosingTheWindowWithItsMenuOpenTakesTheMenuAlong)
 {
     click (grid(), barPoint (2), rightButton);
-    pumpMessages (300);
-    ASSERT_NE (openMenuIn (*window.editor), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return openMenuIn (*window.editor) != nullptr; }));
 
     window.close();
     pumpMessages (300);
@@ -373,6 +398,5 @@ TEST_F (WindowOnDesktop, ClosingTheWindowWithItsMenuOpenTakesTheMenuAlong)
     peer = window.editor->getPeer();
     ASSERT_NE (peer, nullptr);
     click (grid(), barPoint (2), rightButton);
-    pumpMessages (300);
-    EXPECT_NE (openMenuIn (*window.editor), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return openMenuIn (*window.editor) != nullptr; }));
 }

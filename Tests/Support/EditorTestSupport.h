@@ -18,6 +18,21 @@ inline void pumpMessages (int milliseconds = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Delivers messages until `done` holds or `timeoutMilliseconds` pass, and says whether it holds:
+// a window's answer takes longer on a busy machine, and a test must not guess how long.
+template <typename Predicate>
+bool pumpUntil (Predicate done, int timeoutMilliseconds = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        pumpMessages (20);
+    }
+    return true;
+}
+
 // Depth-first search for the component with this ID, cast to the expected class.
 template <typename ComponentType>
 ComponentType* find (juce::Component& root, const juce::String& componentID)
