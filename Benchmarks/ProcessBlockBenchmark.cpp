@@ -110,6 +110,60 @@ void BM_HeavyInstrumentGate (benchmark::State& state)
     renderHeldNote (state, [] (BrindleAudioProcessor& p) { makeHeavy (p, 6); });
 }
 
+// The heavy instrument played from a keyboard: a 12-semitone bend range, velocity on, and the
+// wheel moving all the time, a new position every 32 samples (under a millisecond, as fast as
+// a wheel sends), so that the bent periods are worked out again and again.
+void BM_HeavyInstrumentWheelMoving (benchmark::State& state)
+{
+    BrindleAudioProcessor processor;
+    makeHeavy (processor, 1);
+    setParameter (processor, paramId::pitchBendRange, 12);
+    setParameter (processor, paramId::velocityOn, 1);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 90), 0);
+    processor.processBlock (buffer, midi);
+    int wheel = 0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        for (int position = 0; position < blockSize; position += 32)
+        {
+            wheel = (wheel + 611) % 16384;
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, wheel), position);
+        }
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerSample (state);
+}
+
+// The same instrument with the wheel held away from the centre: every register pass bends.
+void BM_HeavyInstrumentWheelHeld (benchmark::State& state)
+{
+    BrindleAudioProcessor processor;
+    makeHeavy (processor, 1);
+    setParameter (processor, paramId::pitchBendRange, 12);
+    setParameter (processor, paramId::velocityOn, 1);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 11000), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 90), 0);
+    processor.processBlock (buffer, midi);
+    midi.clear();
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerSample (state);
+}
+
 void BM_NoteChangingEveryBlock (benchmark::State& state)
 {
     BrindleAudioProcessor processor;
@@ -139,5 +193,7 @@ BENCHMARK (BM_HeavyInstrumentGate);
 BENCHMARK (BM_HeavyInstrumentBandLimited);
 BENCHMARK (BM_HeavyInstrumentBandLimitedEnvelope);
 BENCHMARK (BM_NoteChangingEveryBlock);
+BENCHMARK (BM_HeavyInstrumentWheelMoving);
+BENCHMARK (BM_HeavyInstrumentWheelHeld);
 
 BENCHMARK_MAIN();

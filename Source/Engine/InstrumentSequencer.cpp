@@ -15,6 +15,7 @@ constexpr double maxNoise = noiseRange - 1.0;
 constexpr double highestPositiveNoise = noiseRange / 2.0 - 1.0;   // 16..31 stand for -16..-1
 constexpr double maxVolume = psg::maxVolume;
 constexpr double maxAmplitude = psg::maxAmplitude;
+constexpr double maxVelocity = 127.0;
 
 // The envelope offset accumulates as a signed 8-bit value, -128..127.
 constexpr double envelopeOffsetLow = -128.0;
@@ -97,6 +98,23 @@ InstrumentSequencer::Controls InstrumentSequencer::readControls (const EnginePar
     return c;
 }
 
+InstrumentSequencer::Expression InstrumentSequencer::readExpression (const EngineParameters& p, int pitchBend,
+                                                                    int velocity) noexcept
+{
+    constexpr double bendCentre = 8192.0;
+    const auto& rangeRow = rowOf (Param::pitchBendRange);
+
+    Expression e;
+    const auto range = clampValue (std::trunc (p[Param::pitchBendRange]), rangeRow.minimum, rangeRow.maximum);
+    // -8192 reaches the whole range down; +8191 stops one step short of it up.
+    e.bendSemitones = range > 0.0 ? range * (pitchBend - bendCentre) / bendCentre : 0.0;
+    e.wholePeriods = p[Param::perfectTune] != 1.0;
+    e.bendsEnvelope = p[Param::envMode] != 1.0;
+    e.velocityScales = p[Param::velocityOn] == 1.0;
+    e.velocity = velocity;
+    return e;
+}
+
 InstrumentSequencer::StepLocation InstrumentSequencer::locateStep (int sampleIndex, int ornamentIndex) const noexcept
 {
     StepLocation location;
@@ -175,6 +193,7 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
     const auto sampleRateHz = input.sampleRateHz;
 
     const auto controls = readControls (parameters);
+    const auto expression = readExpression (parameters, input.pitchBend, input.velocity);
     const auto& periods = basePeriodsFor (frequency, parameters);
 
     carryOver (periods, controls.command);
@@ -206,11 +225,13 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
         }
     }
 
-    buildRegisters (controls, step);
+    buildRegisters (controls, step, expression);
 
     // Remember what fed this pass. A tick moves the state, so the next sample needs a full pass.
     lastSampleIndex = sampleIndex;
     lastOrnamentIndex = ornamentIndex;
+    lastPitchBend = input.pitchBend;
+    lastVelocity = input.velocity;
     lastCells = cells;
     lastStep = rawStep;
     registersValid = ! ticked;
@@ -422,12 +443,40 @@ double InstrumentSequencer::ornamentDivisor (double ornamentOffset) noexcept
     return cachedOrnamentDivisor;
 }
 
-void InstrumentSequencer::buildRegisters (const Controls& controls, const StepValues& step) noexcept
+double InstrumentSequencer::bendMultiplier (double semitones) noexcept
 {
+    if (semitones != cachedBendSemitones)
+    {
+        cachedBendSemitones = semitones;
+        cachedBendMultiplier = std::pow (2.0, -semitones / semitonesPerOctave);
+    }
+
+    return cachedBendMultiplier;
+}
+
+void InstrumentSequencer::buildRegisters (const Controls& controls, const StepValues& step,
+                                          const Expression& expression) noexcept
+{
+    // The bend scales the working periods where the slides and the portamento left them, so
+    // it moves the pitch by the same interval whatever they do; "Native Pitch" keeps whole
+    // periods. Without a bend the periods are used exactly as they are.
+    auto toneBase = state.toneBase;
+    auto envelopeBase = state.envelopeBase;
+    if (expression.bendSemitones != 0.0)
+    {
+        const auto multiplier = bendMultiplier (expression.bendSemitones);
+        const auto bent = [&expression, multiplier] (double period) {
+            return expression.wholePeriods ? std::floor (period * multiplier) : period * multiplier;
+        };
+        toneBase = bent (toneBase);
+        if (expression.bendsEnvelope)
+            envelopeBase = bent (envelopeBase);
+    }
+
     // Tone: the ornament transposes the working period by semitones, then the offsets lower
     // it; periods beyond the 12-bit register wrap around.
     const auto toneOffset = state.toneOffsetAccumulator + step.toneOffset;
-    const auto period = state.toneBase / ornamentDivisor (step.ornamentOffset) - toneOffset;
+    const auto period = toneBase / ornamentDivisor (step.ornamentOffset) - toneOffset;
     auto tonePeriod = std::isfinite (period) ? wrapPeriod (period, psg::tonePeriodRange) : 0.0;
     registers.tonePeriod = tonePeriod == 0.0 ? 1.0 : tonePeriod;
 
@@ -441,14 +490,18 @@ void InstrumentSequencer::buildRegisters (const Controls& controls, const StepVa
     auto envelopeOffset = state.envelopeOffsetAccumulator;
     if (step.opsEnvelope > 0.5 && step.maskEnvelope > 0.5)
         envelopeOffset = wrapOnce (envelopeOffset + step.signedNoise, envelopeOffsetLow, envelopeOffsetRange);
-    registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + state.envelopeBase, psg::envelopePeriodRange), 1.0);
+    registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + envelopeBase, psg::envelopePeriodRange), 1.0);
 
     // The step's own volume operation already counts for the step's output.
     auto volume = state.volumeSlide + step.volume;
     if (step.opsVolume == 1.0)        volume -= 1.0;
     else if (step.opsVolume == 2.0)   volume += 1.0;
     volume = clampValue (volume, 0.0, maxVolume);
-    const auto level = std::floor (volume * controls.globalVolume / maxVolume);
+    // Velocity scales the level as Global Volume does, 127 being full. Whole numbers all: the
+    // quotient is exact where it is whole, so velocity 127 gives the level it always had.
+    const auto level = expression.velocityScales
+                         ? std::floor (volume * controls.globalVolume * expression.velocity / (maxVolume * maxVelocity))
+                         : std::floor (volume * controls.globalVolume / maxVolume);
     registers.fixedAmplitude = std::min (maxAmplitude, 2.0 * level);
 
     registers.toneEnabled = step.maskTone > 0.5;

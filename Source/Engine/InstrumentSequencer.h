@@ -21,6 +21,8 @@ struct SequencerInput
     int sampleIndex;            // 0..15
     int ornamentIndex;          // the raw Active Ornament value
     double sampleRateHz;
+    int pitchBend = 8192;       // the bend wheel's 14-bit value, 8192 at rest
+    int velocity = 127;         // the sounding note's velocity, 1..127
 };
 
 // The tracker half of the engine: per output sample it detects note starts, reads the
@@ -56,7 +58,8 @@ public:
         bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
 
         if (! canReuseRegisters (input.parametersUnchanged, input.frequency, input.gate, input.trigger,
-                                 bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex))
+                                 bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex)
+            || input.pitchBend != lastPitchBend || input.velocity != lastVelocity)
             return false;
 
         state.tickCounter += 1.0;
@@ -119,14 +122,26 @@ private:
         double ornamentOffset;
     };
 
+    // What the keyboard adds: the bend wheel and the note's velocity, as the parameters let them act.
+    struct Expression
+    {
+        double bendSemitones = 0.0;    // 0: the periods stay exactly as the sequencer made them
+        bool wholePeriods = false;     // "Native Pitch": a bent period is rounded down
+        bool bendsEnvelope = true;     // a manual envelope period follows no note, so no bend
+        bool velocityScales = false;
+        double velocity = 127.0;
+    };
+
     static Controls readControls (const EngineParameters& parameters) noexcept;
+    static Expression readExpression (const EngineParameters& parameters, int pitchBend, int velocity) noexcept;
     void carryOver (const BasePeriods& periods, Command command) noexcept;
     void start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept;
     void tick (const Controls& controls, const StepValues& step, int sampleIndex, int ornamentIndex,
                const EngineParameters& parameters) noexcept;
     void applySlideStep (Command command, double steps) noexcept;
-    void buildRegisters (const Controls& controls, const StepValues& step) noexcept;
+    void buildRegisters (const Controls& controls, const StepValues& step, const Expression& expression) noexcept;
     double ornamentDivisor (double ornamentOffset) noexcept;
+    double bendMultiplier (double semitones) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
 
     BankTables& bank;
@@ -182,6 +197,8 @@ private:
     StepCells lastCells {};
     int lastSampleIndex = -1;
     int lastOrnamentIndex = -1;
+    int lastPitchBend = 8192;
+    int lastVelocity = 127;
     bool registersValid = false;
 
     // Derived from the parameters and the rate only when those change.
@@ -201,4 +218,8 @@ private:
     // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
     double cachedOrnamentOffset = 0.0;
     double cachedOrnamentDivisor = 1.0;
+
+    // 2^(-semitones / 12) for the last bend: it changes only with a bend message or the range.
+    double cachedBendSemitones = 0.0;
+    double cachedBendMultiplier = 1.0;
 };

@@ -12,6 +12,8 @@ void NoteInput::reset() noexcept
     heldNoteCount = 0;
     noteActive = false;
     setCurrentNote (-1);
+    currentVelocity = fullVelocity;
+    bend = bendCentre;
 }
 
 void NoteInput::setCurrentNote (int note) noexcept
@@ -32,9 +34,16 @@ bool NoteInput::handleMessage (const std::uint8_t* data, int size) noexcept
     const auto note = data[1] & 0x7f;
     const auto velocity = data[2];
 
+    if (kind == 0xe0)
+    {
+        bend = (data[1] & 0x7f) | ((data[2] & 0x7f) << 7);   // least significant seven bits first
+        return false;
+    }
+
     if (kind == 0x90 && velocity > 0)
     {
-        notePressed (note);
+        // A malformed velocity byte above 127 still strikes the note, at full velocity.
+        notePressed (note, velocity < fullVelocity ? velocity : fullVelocity);
         return true;
     }
 
@@ -44,16 +53,29 @@ bool NoteInput::handleMessage (const std::uint8_t* data, int size) noexcept
     return false;
 }
 
-void NoteInput::notePressed (int note) noexcept
+void NoteInput::notePressed (int note, int velocity) noexcept
 {
+    // A note struck again keeps its place in the stack and takes the new velocity.
     bool alreadyHeld = false;
     for (int i = 0; i < heldNoteCount; ++i)
-        alreadyHeld = alreadyHeld || heldNotes[static_cast<std::size_t> (i)] == note;
+    {
+        const auto slot = static_cast<std::size_t> (i);
+        if (heldNotes[slot] == note)
+        {
+            alreadyHeld = true;
+            heldVelocities[slot] = velocity;
+        }
+    }
 
     if (! alreadyHeld && heldNoteCount < maxHeldNotes)
-        heldNotes[static_cast<std::size_t> (heldNoteCount++)] = note;
+    {
+        const auto slot = static_cast<std::size_t> (heldNoteCount++);
+        heldNotes[slot] = note;
+        heldVelocities[slot] = velocity;
+    }
 
     setCurrentNote (note);
+    currentVelocity = velocity;
     noteActive = true;
 }
 
@@ -64,7 +86,10 @@ void NoteInput::noteReleased (int note) noexcept
         if (heldNotes[static_cast<std::size_t> (i)] == note)
         {
             for (int j = i; j < heldNoteCount - 1; ++j)
+            {
                 heldNotes[static_cast<std::size_t> (j)] = heldNotes[static_cast<std::size_t> (j + 1)];
+                heldVelocities[static_cast<std::size_t> (j)] = heldVelocities[static_cast<std::size_t> (j + 1)];
+            }
 
             --heldNoteCount;
             break;
@@ -73,7 +98,9 @@ void NoteInput::noteReleased (int note) noexcept
 
     if (heldNoteCount > 0)
     {
-        setCurrentNote (heldNotes[static_cast<std::size_t> (heldNoteCount - 1)]);
+        const auto top = static_cast<std::size_t> (heldNoteCount - 1);
+        setCurrentNote (heldNotes[top]);
+        currentVelocity = heldVelocities[top];
         noteActive = true;
     }
     else

@@ -28,6 +28,8 @@ inline constexpr const char* ornStartStep = "ornStartStep";
 inline constexpr const char* patternNoise = "patternNoise";
 inline constexpr const char* noteVol = "noteVol";
 inline constexpr const char* bandLimited = "bandLimited";
+inline constexpr const char* pitchBendRange = "pitchBendRange";
+inline constexpr const char* velocityOn = "velocityOn";
 } // namespace paramId
 
 // The rows of the table, in the order hosts list the parameters (their indices never move:
@@ -51,6 +53,8 @@ enum class Param : std::size_t
     patternNoise,
     noteVol,
     bandLimited,
+    pitchBendRange,
+    velocityOn,
     count
 };
 
@@ -76,6 +80,11 @@ inline constexpr const char* commands[] { "No command", "Tone down", "Tone up", 
                                           "Envelope down", "Envelope up", "Gate",
                                           "Sample start step", "Ornament start step" };
 inline constexpr const char* offOn[] { "Off", "On" };
+// How far the bend wheel reaches either way.
+inline constexpr const char* bendRanges[] { "0 st",  "1 st",  "2 st",  "3 st",  "4 st",  "5 st",  "6 st",
+                                            "7 st",  "8 st",  "9 st",  "10 st", "11 st", "12 st", "13 st",
+                                            "14 st", "15 st", "16 st", "17 st", "18 st", "19 st", "20 st",
+                                            "21 st", "22 st", "23 st", "24 st" };
 } // namespace paramTexts
 
 struct ParameterRow
@@ -132,6 +141,8 @@ inline constexpr std::array<ParameterRow, numParameters> parameterTable {
     detail::integer (Param::patternNoise, paramId::patternNoise, "Global Noise",           0, 31,    0,  0),
     detail::integer (Param::noteVol,      paramId::noteVol,      "Global Volume",          0, 15,    15, 1, ValueText::hexDigit),
     detail::listed  (Param::bandLimited,  paramId::bandLimited,  "Band-Limited Output",    true,     0,  2, paramTexts::offOn),
+    detail::listed  (Param::pitchBendRange, paramId::pitchBendRange, "Pitch Bend Range",   false,    0,  3, paramTexts::bendRanges),
+    detail::listed  (Param::velocityOn,   paramId::velocityOn,   "Velocity",               true,     0,  3, paramTexts::offOn),
 };
 // clang-format on
 

@@ -127,8 +127,10 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (i == nextEventAt)
             nextEventAt = handleMidiAt (event, end, i, trigger);
 
-        const SequencerInput input { values, ! parametersChanged, noteInput.frequency(), noteInput.gate(),
-                                     trigger, sampleIndex, ornamentIndex, sampleRateHz };
+        const SequencerInput input { values,         ! parametersChanged,    noteInput.frequency(),
+                                     noteInput.gate(), trigger,            sampleIndex,
+                                     ornamentIndex,  sampleRateHz,         noteInput.pitchBend(),
+                                     noteInput.velocity() };
 
         float value;
         if (sequencer.continuesRun (input))

@@ -25,12 +25,12 @@ TEST (ParameterContract, AChangedCopyOfTheTableIsCaught)
         const char* reported; // what the differences must name
     };
     const std::vector<Case> cases {
-        { "an eighteenth row",
+        { "a row more",
           [] (auto& rows) {
               rows.push_back ({ Param::count, "extraParam", "Extra", false, 0, 3, 0, 3, ValueText::number, nullptr, 0 });
           },
           "extraParam is not in the contract" },
-        { "the last row dropped", [] (auto& rows) { rows.pop_back(); }, "bandLimited is missing" },
+        { "the last row dropped", [] (auto& rows) { rows.pop_back(); }, "velocityOn is missing" },
         { "two rows swapped", [] (auto& rows) { std::swap (rows[8], rows[9]); }, "cmdSpeed: the ID is 'cmdSteps'" },
         { "a renamed parameter", [] (auto& rows) { rows[1].name = "Ornament"; }, "ornament: the name" },
         { "a changed ID", [] (auto& rows) { rows[15].id = "volume"; }, "noteVol: the ID" },

@@ -14,15 +14,18 @@ namespace
 void fillMidi (juce::MidiBuffer& midi, std::mt19937& random, int blockSize)
 {
     midi.clear();
-    std::uniform_int_distribution<int> position (0, blockSize - 1), note (24, 100), kind (0, 5);
+    std::uniform_int_distribution<int> position (0, blockSize - 1), note (24, 100), kind (0, 5), wheel (0, 16383),
+        velocity (1, 127);
     for (int i = 0; i < 4; ++i)
     {
         switch (kind (random))
         {
-            case 0: case 1: case 2: midi.addEvent (engine_test::noteOn (note (random)), position (random)); break;
+            case 0: case 1: case 2:
+                midi.addEvent (engine_test::noteOn (note (random), 1, static_cast<juce::uint8> (velocity (random))), position (random));
+                break;
             case 3: midi.addEvent (engine_test::noteOff (note (random)), position (random)); break;
             case 4: midi.addEvent (juce::MidiMessage::allNotesOff (3), position (random)); break;
-            default: midi.addEvent (juce::MidiMessage::pitchWheel (2, 9000), position (random)); break;
+            default: midi.addEvent (juce::MidiMessage::pitchWheel (2, wheel (random)), position (random)); break;
         }
     }
 }
@@ -89,6 +92,9 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             engine_test::setParameter (processor, paramId::cmdSpeed, static_cast<float> (block % 3));
             engine_test::setParameter (processor, paramId::cmdSteps, 17.0f);
             engine_test::setParameter (processor, paramId::bandLimited, static_cast<float> ((block / 7) % 2));
+            engine_test::setParameter (processor, paramId::pitchBendRange, static_cast<float> (block % 25));
+            engine_test::setParameter (processor, paramId::velocityOn, static_cast<float> ((block / 3) % 2));
+            engine_test::setParameter (processor, paramId::perfectTune, static_cast<float> ((block / 5) % 2));
 
             // Editor edits recorded as history steps, and undone and redone, as the window does:
             // two steps, undo both, redo both.

@@ -54,6 +54,10 @@ inline const std::vector<Parameter>& parameters()
         { "noteVol",      "Global Volume",          Kind::integer, 0, 15,    15,
           { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F" }, 6 },
         { "bandLimited",  "Band-Limited Output",    Kind::toggle,  0, 1,     0,  { "Off", "On" }, 1 },
+        { "pitchBendRange", "Pitch Bend Range",     Kind::integer, 0, 24,    0,
+          { "0 st", "1 st", "2 st", "3 st", "4 st", "5 st", "6 st", "7 st", "8 st", "9 st", "10 st", "11 st", "12 st",
+            "13 st", "14 st", "15 st", "16 st", "17 st", "18 st", "19 st", "20 st", "21 st", "22 st", "23 st", "24 st" }, 7 },
+        { "velocityOn",   "Velocity",               Kind::toggle,  0, 1,     0,  { "Off", "On" }, 1 },
     };
     return contract;
 }
