@@ -10,7 +10,7 @@
 // binary-XML framing (magic number, length, one line of UTF-8 XML, a terminating zero).
 //
 // The element:
-//   <BrindleState formatVersion="1">
+//   <BrindleState formatVersion="2">
 //     <Parameters ...> the parameter tree, trackerDataVersion included </Parameters>
 //     <Bank> the bank document as one-line JSON, plus "ornament0": ornament slot 0 as a bank
 //            entry, since a single-ornament file can be loaded into that slot </Bank>
@@ -24,8 +24,10 @@ inline constexpr const char* parametersTag = "Parameters";   // the parameter tr
 
 // The format version this build writes. States of 1.0.3 and before carry no version: they
 // are version 1. A later version only adds fields (a row in SampleFields.h names the version
-// that added it); a field never changes its meaning under the same key.
-inline constexpr int formatVersion = 1;
+// that added it) or parameters; a field never changes its meaning under the same key.
+//   2: the parameters Pitch Bend Range and Velocity. A parameter a state lacks loads at its
+//      default, which is how every earlier state sounded.
+inline constexpr int formatVersion = 2;
 
 // Sizes of the element, in bytes of UTF-8. The reader admits what the writer can produce
 // and refuses anything larger. The writer's element is bounded because every part is:

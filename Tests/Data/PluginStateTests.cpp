@@ -208,9 +208,10 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         edit (*document.getDynamicObject());
         return withBank (juce::JSON::toString (document, true));
     };
-    ASSERT_TRUE (xml.contains ("<BrindleState formatVersion=\"1\">")) << xml.substring (0, 200);
-    const auto withVersion = [&xml] (const char* version) {
-        return framed (xml.replaceFirstOccurrenceOf ("formatVersion=\"1\"", "formatVersion=\"" + juce::String (version) + "\""));
+    const auto versionWritten = "formatVersion=\"" + juce::String (pluginState::formatVersion) + "\"";
+    ASSERT_TRUE (xml.contains ("<BrindleState " + versionWritten + ">")) << xml.substring (0, 200);
+    const auto withVersion = [&xml, versionWritten] (const char* version) {
+        return framed (xml.replaceFirstOccurrenceOf (versionWritten, "formatVersion=\"" + juce::String (version) + "\""));
     };
 
     const struct

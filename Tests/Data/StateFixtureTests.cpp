@@ -12,20 +12,20 @@
 
 using datatest::BankSnapshot;
 
-// What earlier builds wrote, loaded by this one. The fixtures under Fixtures/1.0.3 were
-// written by WriteFixtures.cpp compiled into those builds, from the instruments of
-// FixtureInstruments.h; each must keep loading as the instrument that wrote it.
+// What earlier builds wrote, loaded by this one. The fixtures under Fixtures/ were written by
+// WriteFixtures.cpp compiled into those builds, from the instruments of FixtureInstruments.h;
+// each must keep loading as the instrument that wrote it.
 namespace
 {
-juce::File fixtureFile (const char* name)
+juce::File fixtureFile (const char* name, const char* folder = "1.0.3")
 {
-    return juce::File (__FILE__).getParentDirectory().getChildFile ("Fixtures").getChildFile ("1.0.3").getChildFile (name);
+    return juce::File (__FILE__).getParentDirectory().getChildFile ("Fixtures").getChildFile (folder).getChildFile (name);
 }
 
-juce::MemoryBlock fixtureBytes (const char* name)
+juce::MemoryBlock fixtureBytes (const char* name, const char* folder = "1.0.3")
 {
     juce::MemoryBlock block;
-    EXPECT_TRUE (fixtureFile (name).loadFileAsData (block)) << name;
+    EXPECT_TRUE (fixtureFile (name, folder).loadFileAsData (block)) << folder << "/" << name;
     return block;
 }
 
@@ -70,16 +70,20 @@ void makeUnlikeAnyFixture (BrindleAudioProcessor& processor)
 
 struct StateFixture
 {
+    const char* folder;
     const char* file;
     int parametersWritten;
     bool full;
+    int versionWritten;   // 0: no version attribute, as 1.0.3 wrote
 };
 
 const StateFixture stateFixtures[] = {
-    { "state-16-parameters-default-bank.bin", 16, false },
-    { "state-16-parameters-full-bank.bin", 16, true },
-    { "state-17-parameters-default-bank.bin", 17, false },
-    { "state-17-parameters-full-bank.bin", 17, true },
+    { "1.0.3",    "state-16-parameters-default-bank.bin", 16, false, 0 },
+    { "1.0.3",    "state-16-parameters-full-bank.bin",    16, true,  0 },
+    { "1.0.3",    "state-17-parameters-default-bank.bin", 17, false, 0 },
+    { "1.0.3",    "state-17-parameters-full-bank.bin",    17, true,  0 },
+    { "format-1", "state-17-parameters-default-bank.bin", 17, false, 1 },
+    { "format-1", "state-17-parameters-full-bank.bin",    17, true,  1 },
 };
 
 BankSnapshot bankOf (const StateFixture& fixture)
@@ -144,13 +148,16 @@ TEST (StateFixtures, EveryStateAnEarlierBuildWroteLoadsAsTheInstrumentThatWroteI
 {
     for (const auto& fixture : stateFixtures)
     {
-        SCOPED_TRACE (fixture.file);
-        const auto block = fixtureBytes (fixture.file);
+        SCOPED_TRACE (juce::String (fixture.folder) + "/" + fixture.file);
+        const auto block = fixtureBytes (fixture.file, fixture.folder);
         const auto state = stateXmlOf (block);
         ASSERT_NE (state, nullptr);
 
-        // What the fixture is: a state of 1.0.3, which carried no version.
-        EXPECT_FALSE (state->hasAttribute (pluginState::versionAttribute));
+        // What the fixture is: a state of 1.0.3 carried no version; later ones carry theirs.
+        if (fixture.versionWritten == 0)
+            EXPECT_FALSE (state->hasAttribute (pluginState::versionAttribute));
+        else
+            EXPECT_EQ (state->getStringAttribute (pluginState::versionAttribute), juce::String (fixture.versionWritten));
         EXPECT_EQ (state->getChildByName (pluginState::parametersTag)->getNumChildElements(), fixture.parametersWritten);
 
         BrindleAudioProcessor target;
@@ -218,8 +225,8 @@ TEST (StateFixtures, StatesWrittenBeforeAFieldExistedLoadWithItsDefault)
 
     for (const auto& fixture : stateFixtures)
     {
-        SCOPED_TRACE (fixture.file);
-        const auto block = fixtureBytes (fixture.file);
+        SCOPED_TRACE (juce::String (fixture.folder) + "/" + fixture.file);
+        const auto block = fixtureBytes (fixture.file, fixture.folder);
         const auto state = stateXmlOf (block);
         ASSERT_NE (state, nullptr);
 
