@@ -137,8 +137,13 @@ TEST_F (Renderer, HelpListsEveryParameterOfTheTable)
         auto entry = line;
         for (int i = at + 1; i < lines.size() && lines[i].startsWith ("     "); ++i)
             entry << " " << lines[i].trim();
+        // Texts that only put a unit after the number are said once: shown as "N st".
+        const auto unit = juce::String (row.numTexts > 0 ? row.texts[0] : "").fromFirstOccurrenceOf (juce::String (row.minimum), false, false);
+        const auto unitOnly = entry.contains ("shown as \"N" + unit + "\"");
         for (int i = 0; i < row.numTexts; ++i)
-            EXPECT_TRUE (entry.contains (juce::String (row.minimum + i) + "=" + row.texts[i])) << entry;
+            EXPECT_TRUE (entry.contains (juce::String (row.minimum + i) + "=" + row.texts[i])
+                         || (unitOnly && juce::String (row.texts[i]) == juce::String (row.minimum + i) + unit))
+                << entry;
     }
 }
 

@@ -169,11 +169,28 @@ juce::String checkCombination (const RenderOptions& options)
     return {};
 }
 
+// The unit a listed parameter's texts put after each number ("0 st".."24 st"), or nothing
+// when any text says more than its number.
+juce::String unitOfTexts (const ParameterRow& row)
+{
+    if (row.numTexts == 0)
+        return {};
+
+    const auto first = juce::String (row.minimum);
+    const auto unit = juce::String (row.texts[0]).fromFirstOccurrenceOf (first, false, false);
+    for (int i = 0; i < row.numTexts; ++i)
+        if (unit.isEmpty() || juce::String (row.texts[i]) != juce::String (row.minimum + i) + unit)
+            return {};
+    return unit;
+}
+
 // What a parameter's values mean, where they mean more than their number.
 juce::StringArray valueMeanings (const ParameterRow& row)
 {
     juce::StringArray meanings;
-    if (row.text == ValueText::listed)
+    if (row.text == ValueText::listed && unitOfTexts (row).isNotEmpty())
+        meanings.add ("shown as \"N" + unitOfTexts (row) + "\"");
+    else if (row.text == ValueText::listed)
         for (int i = 0; i < row.numTexts; ++i)
             meanings.add (juce::String (row.minimum + i) + "=" + row.texts[i]);
     else if (row.text == ValueText::onOff)
@@ -189,7 +206,7 @@ juce::String parameterEntry (const ParameterRow& row)
 {
     constexpr int width = 104;
     const auto range = juce::String (row.minimum) + ".." + juce::String (row.maximum);
-    auto line = "  " + juce::String (row.id).paddedRight (' ', 14) + range.paddedRight (' ', 9) + "default "
+    auto line = "  " + juce::String (row.id).paddedRight (' ', 16) + range.paddedRight (' ', 9) + "default "
               + juce::String (row.defaultValue).paddedRight (' ', 4);
     const auto indent = juce::String::repeatedString (" ", line.length());
     line << row.name;
