@@ -100,6 +100,8 @@ std::array<BrindleAudioProcessorEditor::ParameterControl, numParameters> Brindle
         { Param::patternNoise, noiseKnob,          "noiseKnob" },
         { Param::noteVol,      volumeKnob,         "volumeKnob" },
         { Param::bandLimited,  bandLimitedButton,  "bandLimitedButton" },
+        { Param::pitchBendRange, bendRangeBox,     "bendRangeBox" },
+        { Param::velocityOn,   velocityButton,     "velocityButton" },
     } };
     // clang-format on
 }
@@ -182,6 +184,7 @@ void BrindleAudioProcessorEditor::setUpLowerPanel()
     setUpEnvelopeColumns();
     setUpCommandColumns();
     setUpGlobalColumns();
+    setUpKeyboardRow();
 }
 
 void BrindleAudioProcessorEditor::setUpEngineColumn()
@@ -262,6 +265,20 @@ void BrindleAudioProcessorEditor::setUpGlobalColumns()
     lowerPanel.addAndMakeVisible (volumeKnob);
     lowerPanel.addAndMakeVisible (volumeLabel);
     setUpKnob (volumeKnob, volumeLabel, "Volume");
+}
+
+void BrindleAudioProcessorEditor::setUpKeyboardRow()
+{
+    lowerPanel.addAndMakeVisible (bendRangeLabel);
+    setUpCaption (bendRangeLabel, "Bend");
+    bendRangeLabel.setJustificationType (juce::Justification::centredRight);
+
+    lowerPanel.addAndMakeVisible (bendRangeBox);
+    bendRangeBox.addItemList (paramText::textsOf (Param::pitchBendRange), 1);
+
+    lowerPanel.addAndMakeVisible (velocityButton);
+    velocityButton.setClickingTogglesState (true);
+    velocityButton.setButtonText ("Velocity");
 }
 
 void BrindleAudioProcessorEditor::showDesignValues()
@@ -411,7 +428,8 @@ void BrindleAudioProcessorEditor::nameComponents()
         { &commandLabel, "commandLabel" }, { &speedLabel, "speedLabel" }, { &stepsLabel, "stepsLabel" },
         { &soundOnLabel, "soundOnLabel" }, { &soundOffLabel, "soundOffLabel" },
         { &sampleStartLabel, "sampleStartLabel" }, { &ornamentStartLabel, "ornamentStartLabel" },
-        { &noiseLabel, "noiseLabel" }, { &volumeLabel, "volumeLabel" }, { &cornerResizer, "cornerResizer" },
+        { &noiseLabel, "noiseLabel" }, { &volumeLabel, "volumeLabel" }, { &bendRangeLabel, "bendRangeLabel" },
+        { &cornerResizer, "cornerResizer" },
         { &aboutButton, "aboutButton" }, { &aboutOverlay, "aboutOverlay" }, { &aboutOkButton, "aboutOkButton" },
         { &linkButton, "linkButton" },
     };
@@ -540,8 +558,10 @@ juce::Rectangle<float> BrindleAudioProcessorEditor::logoArea (int width, int hei
     const auto s = static_cast<float> (width) / static_cast<float> (designWidth);
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
-    const juce::Rectangle<float> lowerRight (controlStripWidth * s - 8.0f, static_cast<float> (upperHeight) * s - 2.0f,
-                                             w - controlStripWidth * s + 16.0f, h - static_cast<float> (upperHeight) * s + 2.0f);
+    // Below the keyboard row, which takes the top of the corner, with room for the about
+    // button's margin (6 design pixels) in between at every scale.
+    const auto top = static_cast<float> (upperHeight + keyboardRowTop + keyboardRowHeight + 6) * s - 20.0f;
+    const juce::Rectangle<float> lowerRight (controlStripWidth * s - 8.0f, top, w - controlStripWidth * s + 16.0f, h - top);
     return { lowerRight.getX() + 20.0f, lowerRight.getY() + 20.0f, juce::jmax (0.0f, lowerRight.getWidth() - 40.0f),
              juce::jmax (0.0f, lowerRight.getHeight() - 40.0f) };
 }
@@ -573,6 +593,7 @@ void BrindleAudioProcessorEditor::resized()
 
     lowerPanel.setBounds (0, upperHeight, designWidth, designHeight - upperHeight);
     layoutLowerPanel();
+    layoutKeyboardRow();
 
     cornerResizer.setBounds (width - resizerSize, height - resizerSize, resizerSize, resizerSize);
 
@@ -661,6 +682,15 @@ void BrindleAudioProcessorEditor::layoutLowerPanel()
     place (noiseKnob, centres[columns - 2], { -25, 30, 50, 65 });
     place (volumeLabel, centres[columns - 1], { -25, 12, 50, 14 });
     place (volumeKnob, centres[columns - 1], { -25, 30, 50, 65 });
+}
+
+void BrindleAudioProcessorEditor::layoutKeyboardRow()
+{
+    // Right of the control strip, across the top of the logo's corner.
+    const auto left = static_cast<int> (std::ceil (controlStripWidth)) + 12;
+    bendRangeLabel.setBounds (left, keyboardRowTop, 36, keyboardRowHeight);
+    bendRangeBox.setBounds (left + 38, keyboardRowTop, 66, keyboardRowHeight);
+    velocityButton.setBounds (left + 110, keyboardRowTop, 68, keyboardRowHeight);
 }
 
 void BrindleAudioProcessorEditor::paint (juce::Graphics& g)

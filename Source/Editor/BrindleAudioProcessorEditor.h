@@ -33,6 +33,9 @@ public:
     static constexpr double aspectRatio = static_cast<double> (designWidth) / designHeight;
     static constexpr int upperHeight = 228;
     static constexpr float controlStripWidth = 647.75f;
+    // The row of the keyboard controls, in the lower panel's coordinates.
+    static constexpr int keyboardRowTop = 8;
+    static constexpr int keyboardRowHeight = 20;
 
     explicit BrindleAudioProcessorEditor (BrindleAudioProcessor& processorToControl);
     ~BrindleAudioProcessorEditor() override;
@@ -65,6 +68,7 @@ private:
     void setUpEnvelopeColumns();
     void setUpCommandColumns();
     void setUpGlobalColumns();
+    void setUpKeyboardRow();
     void showDesignValues();
     void bindParameters();
     void installValueTexts();
@@ -77,6 +81,7 @@ private:
     void updateCommandControls();
     void updatePitchCaption();
     void layoutLowerPanel();
+    void layoutKeyboardRow();
 
     void setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption);
     void setUpCaption (juce::Label& label, const juce::String& caption);
@@ -141,6 +146,12 @@ private:
     SensitiveSlider ornamentStartKnob;
     juce::Label sampleStartLabel;
     juce::Label ornamentStartLabel;
+    // Keyboard playing: the bend wheel's range and the velocity switch, on a row of their own
+    // above the logo, outside the control strip, so that no designed column moves.
+    juce::Label bendRangeLabel;
+    juce::ComboBox bendRangeBox;
+    juce::TextButton velocityButton;
+
     SensitiveSlider noiseKnob;
     SensitiveSlider volumeKnob;
     juce::Label noiseLabel;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using editorTest::OpenEditor;
 using editorTest::pumpMessages;
 
@@ -52,7 +55,9 @@ TEST (EditorLayout, FirstOpeningHasTheDesignSizeAndLaysOutTheWindow)
         { "contentComponent", { 0, 0, 850, 334 } }, { "upperPanel", { 0, 0, 850, 228 } },
         { "trackerGrid", { 92, 2, 756, 224 } },     { "sampleKnob", { 5, 36, 80, 80 } },
         { "ornamentKnob", { 5, 136, 80, 80 } },     { "lowerPanel", { 0, 228, 850, 106 } },
-        { "cornerResizer", { 830, 314, 20, 20 } },  { "aboutButton", { 654, 240, 190, 80 } },
+        { "cornerResizer", { 830, 314, 20, 20 } },  { "aboutButton", { 654, 256, 190, 64 } },
+        { "bendRangeLabel", { 660, 8, 36, 20 } },   { "bendRangeBox", { 698, 8, 66, 20 } },
+        { "velocityButton", { 770, 8, 68, 20 } },
     });
     expectBounds (open, sixColumnLayout);
 }
@@ -72,7 +77,7 @@ TEST (EditorLayout, InstrumentLabelsSitDirectlyAboveTheirKnobs)
 
 TEST (EditorLayout, LogoAreaAtTheDesignSize)
 {
-    EXPECT_EQ (BrindleAudioProcessorEditor::logoArea (850, 334), juce::Rectangle<float> (659.75f, 246.0f, 178.25f, 68.0f));
+    EXPECT_EQ (BrindleAudioProcessorEditor::logoArea (850, 334), juce::Rectangle<float> (659.75f, 262.0f, 178.25f, 52.0f));
 }
 
 TEST (EditorLayout, SampleStartStepAddsASeventhColumn)
@@ -132,6 +137,47 @@ TEST (EditorLayout, BandLimitedSwitchSitsUnderTheCommandBoxInEveryLayout)
     }
 }
 
+// The keyboard controls sit on a row of their own right of the control strip, above the logo:
+// in every layout of the strip they cover no control, and the logo's button stays below them.
+TEST (EditorLayout, KeyboardRowCoversNothingInEveryLayoutAndScale)
+{
+    OpenEditor open;
+    auto& lowerPanel = open.get<juce::Component> ("lowerPanel");
+    const juce::Component* row[] { &open.get<juce::Component> ("bendRangeLabel"), &open.get<juce::Component> ("bendRangeBox"),
+                                   &open.get<juce::Component> ("velocityButton") };
+
+    for (const auto width : { 850, 1275, 1700 })
+    {
+        open.editor->setSize (width, width * 334 / 850);
+        pumpMessages (5);
+        for (int command = 0; command <= 8; ++command)
+        {
+            selectCommand (open, command);
+            for (const auto* control : row)
+            {
+                const auto bounds = control->getBounds();
+                EXPECT_TRUE (control->isVisible()) << control->getComponentID();
+                EXPECT_GE (bounds.getX(), static_cast<int> (BrindleAudioProcessorEditor::controlStripWidth));
+                EXPECT_LE (bounds.getRight(), lowerPanel.getWidth());
+
+                for (auto* child : lowerPanel.getChildren())
+                {
+                    if (std::find (std::begin (row), std::end (row), child) == std::end (row) && child->isVisible())
+                    {
+                        EXPECT_FALSE (child->getBounds().intersects (bounds))
+                            << child->getComponentID() << " under " << control->getComponentID() << ", command " << command;
+                    }
+                }
+
+                // In the window's coordinates, above the logo and the button over it.
+                const auto inWindow = open.editor->getLocalArea (control, control->getLocalBounds());
+                EXPECT_LE (inWindow.getBottom(), open.get<juce::Component> ("aboutButton").getY())
+                    << control->getComponentID() << " at width " << width;
+            }
+        }
+    }
+}
+
 TEST (EditorLayout, ManualSwitchMovesNoColumn)
 {
     OpenEditor open;
@@ -169,7 +215,7 @@ TEST (EditorLayout, DoubleSizeScalesEveryControlAndKeepsTheResizerSmall)
 
     expectBounds (open, { { "cornerResizer", { 1680, 648, 20, 20 } },
                           // logo area expanded by 12: x 1295.5 and width 404.5 round half to even
-                          { "aboutButton", { 1296, 462, 404, 198 } } });
+                          { "aboutButton", { 1296, 512, 404, 148 } } });
 }
 
 TEST (EditorLayout, ReopeningKeepsTheWidenedSize)

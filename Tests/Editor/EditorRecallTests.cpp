@@ -63,6 +63,8 @@ const std::vector<Row> rows {
     { paramId::patternNoise, "noiseKnob",          Control::knob,     "13",           "0",            "31" },
     { paramId::noteVol,      "volumeKnob",         Control::knob,     "6",            "0",            "f" },
     { paramId::bandLimited,  "bandLimitedButton",  Control::toggle,   "Band-Limited", "Band-Limited", "Band-Limited" },
+    { paramId::pitchBendRange, "bendRangeBox",     Control::combo,    "7 st",         "0 st",         "24 st" },
+    { paramId::velocityOn,   "velocityButton",     Control::toggle,   "Velocity",     "Velocity",     "Velocity" },
 };
 // clang-format on
 
