@@ -84,6 +84,8 @@ const StateFixture stateFixtures[] = {
     { "1.0.3",    "state-17-parameters-full-bank.bin",    17, true,  0 },
     { "format-1", "state-17-parameters-default-bank.bin", 17, false, 1 },
     { "format-1", "state-17-parameters-full-bank.bin",    17, true,  1 },
+    { "format-2", "state-19-parameters-default-bank.bin", 19, false, 2 },
+    { "format-2", "state-19-parameters-full-bank.bin",    19, true,  2 },
 };
 
 BankSnapshot bankOf (const StateFixture& fixture)
