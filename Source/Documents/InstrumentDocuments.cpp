@@ -1,7 +1,6 @@
 #include "InstrumentDocuments.h"
 
 #include "InputChecks.h"
-#include "RegularFile.h"
 #include "Engine/SampleFields.h"
 
 #include <cstring>
@@ -412,30 +411,6 @@ void applyStateBank (InstrumentBank& target, const juce::var& document)
 {
     applyBankDocument (target, document);
     ornamentEntryFromVar (target, document.getProperty (ornamentZeroKey, {}).getDynamicObject(), 0);
-}
-
-juce::String readTextFile (const juce::File& file)
-{
-    auto ignored = RefusalReason::none;
-    return readTextFile (file, ignored);
-}
-
-juce::String readTextFile (const juce::File& file, RefusalReason& why)
-{
-    // The bytes are checked before they become a String: the framework's conversion overruns
-    // on malformed UTF-8.
-    const auto contents = regularFile::read (file, static_cast<std::size_t> (maxTextLength));
-
-    switch (contents.refusal)
-    {
-        case regularFile::Refusal::none:        break;
-        case regularFile::Refusal::tooLarge:    why = RefusalReason::tooLarge; return {};
-        case regularFile::Refusal::notRegular:  why = RefusalReason::notRegularFile; return {};
-        case regularFile::Refusal::missing:
-        case regularFile::Refusal::unreadable:  why = RefusalReason::unreadable; return {};
-    }
-
-    return textFromUtf8 (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize(), why);
 }
 
 bool writeDocumentFile (const juce::File& chosen, const juce::String& extension, const juce::String& text)

@@ -89,12 +89,6 @@ inline constexpr const char* ornamentZeroKey = "ornament0";
 juce::String stateBankText (const InstrumentBank& bank);
 void applyStateBank (InstrumentBank& bank, const juce::var& document);
 
-// A document file's text, read with the same limits as textFromUtf8: empty when the file
-// cannot be read, is not a regular file, is longer than maxTextLength or is not well-formed
-// UTF-8. At most maxTextLength + 1 bytes are ever read (see RegularFile.h).
-juce::String readTextFile (const juce::File& file);
-juce::String readTextFile (const juce::File& file, RefusalReason& why);
-
 // Writes a document the musician saves: `chosen` with its extension replaced by (or given)
 // `extension`, as UTF-8 without a byte-order mark and with CR LF line breaks, through a
 // temporary file beside it. Only when that file exists or its folder does (a cancelled dialog

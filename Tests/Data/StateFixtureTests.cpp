@@ -189,8 +189,8 @@ TEST (StateFixtures, EveryDocumentAnEarlierBuildWroteLoadsAsTheInstrumentThatWro
     InstrumentBank target;
     before.applyTo (target);
 
-    ASSERT_TRUE (documents::readSampleDocument (target, documents::readTextFile (fixtureFile ("sample.brsmp")), 9));
-    ASSERT_TRUE (documents::readOrnamentFileDocument (target, documents::readTextFile (fixtureFile ("ornament.brorn")), 2));
+    ASSERT_TRUE (documents::readSampleDocument (target, fixtureFile ("sample.brsmp").loadFileAsString(), 9));
+    ASSERT_TRUE (documents::readOrnamentFileDocument (target, fixtureFile ("ornament.brorn").loadFileAsString(), 2));
 
     auto expected = before;
     expected.samples[9] = full.samples[fixtures::sampleSlot];
@@ -199,7 +199,7 @@ TEST (StateFixtures, EveryDocumentAnEarlierBuildWroteLoadsAsTheInstrumentThatWro
     EXPECT_EQ (actual, expected) << "first difference: " << expected.firstDifference (actual);
 
     // A bank document holds every sample and ornaments 1 to 16; ornament 0 stays.
-    ASSERT_TRUE (documents::readBankDocument (target, documents::readTextFile (fixtureFile ("bank.brall"))));
+    ASSERT_TRUE (documents::readBankDocument (target, fixtureFile ("bank.brall").loadFileAsString()));
     expected = full;
     expected.ornaments[0] = before.ornaments[0];
     actual = BankSnapshot::of (target);
@@ -349,7 +349,7 @@ TEST (StateFixtures, AStateOfALaterVersionLoadsWhatThisBuildKnows)
 // predates the field gets.
 TEST (StateFixtures, ASampleDocumentLackingAFieldLoadsWithTheTablesDefault)
 {
-    const auto text = documents::readTextFile (fixtureFile ("sample.brsmp"));
+    const auto text = fixtureFile ("sample.brsmp").loadFileAsString();
     const auto full = fixtures::fullBank();
 
     // envData leads: without it no step changes, which the acceptance rules cover.
