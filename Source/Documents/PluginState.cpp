@@ -196,6 +196,35 @@ std::size_t writtenLength (const juce::ValueTree& tree, const juce::AudioProcess
          + static_cast<std::size_t> (limits::widestVersionAttribute);
 }
 
+// A state written before a parameter existed has no value for it: it loads at its default.
+// The framework would restore that default without writing it into the tree when the
+// parameter already holds it, and the next saved state would carry the entry without a value;
+// so the default goes into the tree here.
+juce::ValueTree withEveryParameter (const juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto tree = restored.createCopy();
+
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        auto entry = tree.getChildWithProperty ("id", ranged->paramID);
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree ("PARAM");
+            entry.setProperty ("id", ranged->paramID, nullptr);
+            tree.appendChild (entry, nullptr);
+        }
+
+        if (! entry.hasProperty ("value"))
+            entry.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+    }
+
+    return tree;
+}
+
 bool parametersAreReadable (const juce::XmlElement& parameters)
 {
     for (const auto* child : parameters.getChildIterator())
@@ -272,7 +301,7 @@ bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& ba
         return false;
 
     // Everything checked: from here on the state is applied whole.
-    parameters.replaceState (tree);
+    parameters.replaceState (withEveryParameter (tree, parameters));
     documents::applyStateBank (bank, bankDocument);
     bank.countChange();
     return true;

@@ -181,6 +181,35 @@ TEST (StateFixtures, EveryStateAnEarlierBuildWroteLoadsAsTheInstrumentThatWroteI
     }
 }
 
+// A parameter the state predates loads at its default, and the state written next holds that
+// default as a value like every other parameter's, also when the instance already held it.
+TEST (StateFixtures, AParameterTheStatePredatesIsWrittenAgainWithItsDefault)
+{
+    for (const auto& fixture : stateFixtures)
+    {
+        SCOPED_TRACE (juce::String (fixture.folder) + "/" + fixture.file);
+        BrindleAudioProcessor fresh;
+        ASSERT_TRUE (restoreInto (fresh, fixtureBytes (fixture.file, fixture.folder)));
+
+        juce::MemoryBlock again;
+        fresh.getStateInformation (again);
+        const auto written = stateXmlOf (again);
+        ASSERT_NE (written, nullptr);
+        const auto* tree = written->getChildByName (pluginState::parametersTag);
+        ASSERT_NE (tree, nullptr);
+
+        for (auto* parameter : parametersOf (fresh))
+        {
+            const auto* entry = tree->getChildByAttribute ("id", parameter->paramID);
+            ASSERT_NE (entry, nullptr) << parameter->paramID;
+            ASSERT_TRUE (entry->hasAttribute ("value")) << parameter->paramID << ": " << entry->toString();
+            EXPECT_EQ (static_cast<float> (entry->getDoubleAttribute ("value")),
+                       fresh.getValueTreeState().getRawParameterValue (parameter->paramID)->load())
+                << parameter->paramID;
+        }
+    }
+}
+
 TEST (StateFixtures, EveryDocumentAnEarlierBuildWroteLoadsAsTheInstrumentThatWroteIt)
 {
     const auto full = fixtures::fullBank();
