@@ -1,16 +1,20 @@
 # The house has floors: the engine knows nothing of ours outside it; the bank knows the engine;
 # the documents know the bank; the import knows the documents; the processor knows everything
-# below the window and nothing of the window. Run as a test:
+# below the window and nothing of the window; the LV2 wrapper (Lv2) sits above them all and
+# nothing of theirs includes it. Run as a test:
 #   cmake -DSOURCE_DIR=<repo>/Source -P cmake/CheckFloors.cmake
-set(window "Grid|Editor|Widgets|LookAndFeel")
+set(window "Grid|Editor|Widgets|LookAndFeel|Lv2")
 set(forbidden_Engine "Bank|Documents|Import|Processor|${window}")
 set(forbidden_Bank "Documents|Import|Processor|${window}")
 set(forbidden_Documents "Import|Processor|${window}")
 set(forbidden_Import "Processor|${window}")
 set(forbidden_Processor "${window}")
+foreach(floor Grid Editor Widgets LookAndFeel)
+    set(forbidden_${floor} "Lv2")
+endforeach()
 
 set(violations "")
-foreach(floor Engine Bank Documents Import Processor)
+foreach(floor Engine Bank Documents Import Processor Grid Editor Widgets LookAndFeel)
     file(GLOB files "${SOURCE_DIR}/${floor}/*.h" "${SOURCE_DIR}/${floor}/*.cpp")
     if(NOT files)
         string(APPEND violations "${SOURCE_DIR}/${floor}: no sources (a floor was renamed?)\n")

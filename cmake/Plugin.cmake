@@ -3,7 +3,8 @@ set(BRINDLE_WEBSITE "https://www.example.com" CACHE STRING "Maker's web address 
 set(BRINDLE_LV2_URI "https://www.example.com/plugins/brindle")
 
 if(BRINDLE_BUILD_PLUGIN_FORMATS)
-    set(BRINDLE_FORMATS VST3 LV2 Standalone)
+    # The LV2 build is our own (cmake/Lv2.cmake), not the framework's export.
+    set(BRINDLE_FORMATS VST3 Standalone)
 else()
     set(BRINDLE_FORMATS VST3)
 endif()
@@ -27,8 +28,10 @@ juce_add_plugin(Brindle
 
 file(GLOB_RECURSE BRINDLE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/Source/*.cpp" "${CMAKE_SOURCE_DIR}/Source/*.h")
-# The engine's sources build once, in brindle_engine.
+# The engine's sources build once, in brindle_engine; the LV2 wrapper's in the LV2 library.
 list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_ENGINE_SOURCES})
+file(GLOB BRINDLE_LV2_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Source/Lv2/*.cpp" "${CMAKE_SOURCE_DIR}/Source/Lv2/*.h")
+list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_LV2_SOURCES})
 target_sources(Brindle PRIVATE ${BRINDLE_SOURCES})
 target_include_directories(Brindle PUBLIC "${CMAKE_SOURCE_DIR}/Source")
 brindle_strict_sources(${BRINDLE_SOURCES})
@@ -71,6 +74,6 @@ function(brindle_borrow_plugin_settings target)
     target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
 endfunction()
 
-if(TARGET Brindle_LV2)
-    include(cmake/Lv2Turtle.cmake)
+if(BRINDLE_BUILD_PLUGIN_FORMATS)
+    include(cmake/Lv2.cmake)
 endif()

@@ -40,6 +40,14 @@ foreach(dir ${BRINDLE_TEST_DIRS})
     endif()
 endforeach()
 
+# The real-time tests also run the built LV2 library's audio callback, loaded as a host loads it.
+if(TARGET Brindle_LV2 AND TARGET RealTimeTests)
+    target_compile_definitions(RealTimeTests PRIVATE
+        BRINDLE_LV2_BINARY_PATH="${BRINDLE_LV2_BUNDLE_DIR}/$<TARGET_FILE_NAME:Brindle_LV2>")
+    target_link_libraries(RealTimeTests PRIVATE ${CMAKE_DL_LIBS})
+    add_dependencies(RealTimeTests Brindle_LV2)
+endif()
+
 add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
 
 # No floor of Source/ includes one above it.

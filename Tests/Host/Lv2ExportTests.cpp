@@ -1,6 +1,4 @@
-// What an LV2 host reads about the parameters and the preset from the built bundle's Turtle files.
-
-#include "Support/HostContract.h"
+// What an LV2 host reads about the window and the preset from the built bundle's Turtle files.
 
 #include <juce_core/juce_core.h>
 
@@ -13,36 +11,24 @@ juce::String turtle (const char* fileName)
 {
     return juce::File (BRINDLE_LV2_BUNDLE_PATH).getChildFile (fileName).loadFileAsString();
 }
-
-// The statement about one parameter: from "plug:<id>" on its own line to the closing " .".
-juce::String parameterBlock (const juce::String& dsp, const juce::String& id)
-{
-    const auto start = dsp.indexOf ("\nplug:" + id + "\n");
-    if (start < 0)
-        return {};
-    const auto end = dsp.indexOf (start, " .\n");
-    return dsp.substring (start, end < 0 ? dsp.length() : end);
-}
 } // namespace
 
-TEST (Lv2Export, SwitchesAreTogglesAndIntegersCarryNoMisplacedScalePoints)
+// The window is an X11 UI in the plug-in's own library, which reaches its instance directly and
+// is driven by the host's idle calls.
+TEST (Lv2Export, TheWindowIsAnX11UiThatNeedsTheInstanceAndTheIdleCall)
 {
-    const auto dsp = turtle ("dsp.ttl");
-    ASSERT_TRUE (dsp.isNotEmpty());
+    const auto manifest = turtle ("manifest.ttl");
+    const auto ui = turtle ("ui.ttl");
+    const auto uiUri = juce::String ("<" BRINDLE_LV2_URI ":UI>");
 
-    for (const auto& parameter : hostContract::parameters())
-    {
-        const auto* id = parameter.id;
-        const auto block = parameterBlock (dsp, id);
-        ASSERT_TRUE (block.isNotEmpty()) << id;
-
-        // JUCE writes scale points at normalised values beside ports that carry plain values;
-        // an integer parameter with scale points would offer "A" at 0.25 for the envelope shape.
-        if (parameter.kind == hostContract::Kind::toggle)
-            EXPECT_TRUE (block.contains ("lv2:toggled")) << id << ":\n" << block;
-        else
-            EXPECT_FALSE (block.contains ("lv2:scalePoint")) << id << ":\n" << block;
-    }
+    const auto uiEntry = manifest.fromFirstOccurrenceOf (uiUri, false, false).upToFirstOccurrenceOf (" .\n", false, false);
+    EXPECT_TRUE (uiEntry.contains ("a ui:X11UI")) << manifest;
+    EXPECT_TRUE (uiEntry.contains ("lv2:binary <libBrindle.so>")) << manifest;
+    EXPECT_TRUE (turtle ("dsp.ttl").contains ("ui:ui " + uiUri));
+    for (const auto* feature : { "ui:idleInterface", "ui:parent", "<http://lv2plug.in/ns/ext/instance-access>" })
+        EXPECT_TRUE (ui.fromFirstOccurrenceOf ("lv2:requiredFeature", false, false).upToFirstOccurrenceOf (";", false, false).contains (feature))
+            << feature << "\n" << ui;
+    EXPECT_TRUE (ui.fromFirstOccurrenceOf ("lv2:optionalFeature", false, false).contains ("ui:touch")) << ui;
 }
 
 TEST (Lv2Export, ThePresetHasAName)

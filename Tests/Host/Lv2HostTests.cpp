@@ -1,6 +1,7 @@
-// The built LV2 bundle in a small lilv host (Lv2TestHost): the declarations a host builds its
-// controls from, the values it may show before the plug-in tells it anything, the messages it
-// sends in the declared types, and the plug-in's own changes on its control output.
+// The built LV2 bundle in a small lilv host (Lv2TestHost): the control ports a host builds its
+// controls from, port values reaching the sound, the processor's own values standing until the
+// host moves a port, and a session saved by the earlier (framework-exported) LV2 build restoring
+// its instrument.
 
 #include "Lv2TestHost.h"
 #include "Engine/ParameterTable.h"
@@ -9,19 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
 #ifdef BRINDLE_LV2_BUNDLE_PATH
 namespace
 {
-using State = std::vector<std::pair<std::string, std::string>>;
+using State = Lv2TestHost::State;
 using Values = std::map<std::string, double>;
 
 const std::string pluginUri = BRINDLE_LV2_URI;
 
-// JUCE's wrapper stores the processor's state under <plug-in URI>:StateString, base64-encoded.
+// The whole state lives under <plug-in URI>:StateString, base64 in the framework's alphabet, as the
+// framework's LV2 export kept it.
 const std::string stateKey = pluginUri + ":StateString";
 
 std::unique_ptr<juce::XmlElement> stateXml (const State& state)
@@ -35,7 +37,6 @@ std::unique_ptr<juce::XmlElement> stateXml (const State& state)
     return nullptr;
 }
 
-// Every parameter entry (<PARAM id value/>) of the state's parameter tree.
 void forEachParameterEntry (juce::XmlElement& element, const std::function<void (juce::XmlElement&)>& visit)
 {
     for (auto* child : element.getChildIterator())
@@ -57,6 +58,15 @@ Values parameterValues (const State& state)
     return values;
 }
 
+// The bank part of a state, as its text.
+juce::String bankText (const State& state)
+{
+    if (auto xml = stateXml (state))
+        if (auto* bank = xml->getChildByName ("Bank"))
+            return bank->getAllSubText();
+    return {};
+}
+
 State withParameterValues (State state, const Values& changes)
 {
     auto xml = stateXml (state);
@@ -76,12 +86,25 @@ State withParameterValues (State state, const Values& changes)
     return state;
 }
 
-const Lv2TestHost::Property* find (const std::vector<Lv2TestHost::Property>& properties, const std::string& id)
+double rms (const std::vector<float>& samples)
 {
-    for (const auto& property : properties)
-        if (property.id == id)
-            return &property;
-    return nullptr;
+    double sum = 0.0;
+    for (const auto sample : samples)
+        sum += static_cast<double> (sample) * static_cast<double> (sample);
+    return samples.empty() ? 0.0 : std::sqrt (sum / static_cast<double> (samples.size()));
+}
+
+// A held note: the note-on in the first block, then `blocks` blocks of 1024 frames.
+std::vector<float> renderNote (Lv2TestHost& host, int blocks = 4)
+{
+    host.sendMidi ({ 0x90, 57, 100 });
+    std::vector<float> audio;
+    for (int block = 0; block < blocks; ++block)
+    {
+        const auto samples = host.run (1024);
+        audio.insert (audio.end(), samples.begin(), samples.end());
+    }
+    return audio;
 }
 
 class Lv2Host : public ::testing::Test
@@ -93,80 +116,181 @@ protected:
 };
 } // namespace
 
-// Ardour 7 makes a property a toggle only for rdfs:range atom:Bool and steps it in whole numbers
-// only for atom:Int (it reads no lv2:portProperty on a property); it takes the bounds and the
-// default from lv2:minimum, lv2:maximum and lv2:default.
-TEST_F (Lv2Host, EveryParameterIsAPropertyWhoseRangeGivesItsControl)
+// What a host builds its controls from: every row of the parameter table is an input control
+// port at the row's index, its symbol the parameter ID, with the row's name, range and default;
+// whole numbers only; switches toggled, listed parameters an enumeration of their texts.
+TEST_F (Lv2Host, EveryParameterIsAnInputControlPortDescribedByItsRow)
 {
-    EXPECT_EQ (host.properties().size(), numParameters);
-
     for (const auto& row : parameterTable)
     {
-        const auto* property = find (host.properties(), row.id);
-        ASSERT_NE (property, nullptr) << row.id;
-        EXPECT_TRUE (property->readable) << row.id;
-        EXPECT_EQ (property->range, row.isSwitch ? lv2Uris::atomBool : lv2Uris::atomInt) << row.id;
-        EXPECT_TRUE (property->hasDefault && property->hasMinimum && property->hasMaximum) << row.id;
+        const auto* port = host.port (row.id);
+        ASSERT_NE (port, nullptr) << row.id;
+        EXPECT_EQ (port->index, static_cast<std::uint32_t> (row.index)) << row.id;
+        EXPECT_TRUE (port->input && port->control) << row.id;
+        EXPECT_EQ (port->name, row.name) << row.id;
+        ASSERT_TRUE (port->hasDefault && port->hasMinimum && port->hasMaximum) << row.id;
+        EXPECT_EQ (port->defaultValue, static_cast<float> (row.defaultValue)) << row.id;
+        EXPECT_EQ (port->minimum, static_cast<float> (row.minimum)) << row.id;
+        EXPECT_EQ (port->maximum, static_cast<float> (row.maximum)) << row.id;
+        EXPECT_TRUE (port->hasProperty (lv2Uris::integer)) << row.id;
+        EXPECT_EQ (port->hasProperty (lv2Uris::toggled), row.isSwitch) << row.id;
+        EXPECT_EQ (port->hasProperty (lv2Uris::enumeration), ! row.isSwitch && row.text == ValueText::listed) << row.id;
+
+        std::vector<std::pair<float, std::string>> expectedPoints;
+        if (row.text == ValueText::listed)
+            for (int value = row.minimum; value <= row.maximum; ++value)
+                expectedPoints.emplace_back (static_cast<float> (value), row.texts[value - row.minimum]);
+        else if (row.isSwitch)
+            expectedPoints = { { 0.0f, "Off" }, { 1.0f, "On" } };
+        EXPECT_EQ (port->scalePoints, expectedPoints) << row.id;
     }
 }
 
-// JUCE's wrapper answers no patch:Get and reports no value before one changes, so a host has only
-// lv2:default to show: it must be what the plug-in starts with.
+TEST_F (Lv2Host, BesideTheParametersAreTheMidiInputTheNoticeOutputAndTwoAudioOutputs)
+{
+    EXPECT_EQ (host.ports().size(), numParameters + 4);
+
+    const auto* in = host.port ("in");
+    ASSERT_NE (in, nullptr);
+    EXPECT_TRUE (in->input && in->atom);
+    EXPECT_NE (std::find (in->supports.begin(), in->supports.end(), lv2Uris::midiEvent), in->supports.end());
+
+    const auto* out = host.port ("out");
+    ASSERT_NE (out, nullptr);
+    EXPECT_TRUE (! out->input && out->atom);
+
+    for (const auto* symbol : { "audio_out_1", "audio_out_2" })
+    {
+        const auto* audio = host.port (symbol);
+        ASSERT_NE (audio, nullptr) << symbol;
+        EXPECT_TRUE (! audio->input && audio->audio) << symbol;
+    }
+}
+
+// A host shows lv2:default before anything happens: it must be what the instrument starts with.
 TEST_F (Lv2Host, TheDeclaredDefaultsAreTheValuesAfterInstantiation)
 {
     host.run();
     const auto values = parameterValues (host.saveState());
-    ASSERT_FALSE (values.empty());
+    ASSERT_EQ (values.size(), numParameters);
 
-    for (const auto& property : host.properties())
-    {
-        ASSERT_EQ (values.count (property.id), 1u) << property.id;
-        EXPECT_EQ (values.at (property.id), property.defaultValue) << property.id;
-    }
+    for (const auto& row : parameterTable)
+        EXPECT_EQ (values.at (row.id), host.port (row.id)->defaultValue) << row.id;
 }
 
-// A host sends values as atoms of the declared range (Ardour: atom:Bool for a toggle, atom:Int for
-// an integer); both ends of the declared range must arrive unchanged.
-TEST_F (Lv2Host, HostValuesOfTheDeclaredTypeReachTheParametersAtBothEndsOfTheRange)
+// A port value reaches the processor in the block it is set for and changes what it plays.
+TEST_F (Lv2Host, APortValueChangesTheSound)
 {
-    for (const auto end : { &Lv2TestHost::Property::maximum, &Lv2TestHost::Property::minimum })
-    {
-        for (const auto& property : host.properties())
-            host.sendPatchSet (property.uri, property.range, property.*end);
-        host.run();
+    const auto reference = renderNote (host);
+    ASSERT_GT (rms (reference), 0.01);
 
-        const auto values = parameterValues (host.saveState());
-        for (const auto& property : host.properties())
+    const std::pair<const char*, float> cases[] { { paramId::noteVol, 4 },     { paramId::envShape, 0 },
+                                                  { paramId::perfectTune, 0 }, { paramId::bandLimited, 1 },
+                                                  { paramId::cmdType, 2 } };
+    for (const auto& [id, value] : cases)
+    {
+        Lv2TestHost moved { BRINDLE_LV2_BUNDLE_PATH, pluginUri };
+        ASSERT_EQ (moved.error(), "");
+        // cmdType needs a speed and steps to do anything.
+        if (std::string (id) == paramId::cmdType)
         {
-            ASSERT_EQ (values.count (property.id), 1u) << property.id;
-            EXPECT_EQ (values.at (property.id), property.*end) << property.id << " from " << property.range;
+            moved.setControl (paramId::cmdSpeed, 1);
+            moved.setControl (paramId::cmdSteps, 40);
         }
+        moved.setControl (id, value);
+        const auto audio = renderNote (moved);
+        ASSERT_EQ (audio.size(), reference.size()) << id;
+        EXPECT_NE (audio, reference) << id << " = " << value << " played as the defaults";
+        EXPECT_EQ (parameterValues (moved.saveState())[id], value) << id;
     }
+
+    // In the middle of a note, from the next block on: the volume at 4 of 15 is much quieter.
+    Lv2TestHost held { BRINDLE_LV2_BUNDLE_PATH, pluginUri };
+    const auto loud = rms (renderNote (held, 2));
+    held.setControl (paramId::noteVol, 4);
+    const auto quiet = rms (held.run (1024));
+    EXPECT_LT (quiet, loud * 0.5) << loud << " then " << quiet;
 }
 
-// A change made on the plug-in's side (here a restored state; a knob in the window takes the same
-// way out) reaches the control output as patch:Set of a readable property with an atom:Float
-// value. Ardour 7.3 stores a patch:Set value of a property it knows only when it is atom:Float or
-// atom:Path.
-TEST_F (Lv2Host, APluginSideChangeReachesTheControlOutputAsAPatchSet)
+// A host may put any float on a port: integers are rounded, switches turn on from 0.5, and
+// everything is held to the row's range.
+TEST_F (Lv2Host, PortValuesAreRoundedAndHeldToTheRange)
+{
+    struct Case
+    {
+        const char* id;
+        float port;
+        double expected;
+    };
+    const Case cases[] { { paramId::noteVol, 99.0f, 15 },     { paramId::cmdSteps, -5.0f, 0 },
+                         { paramId::manualEnvVal, 7.6f, 8 },  { paramId::bandLimited, 0.7f, 1 },
+                         { paramId::envMode, 0.4f, 0 },       { paramId::envShape, 2.4f, 2 },
+                         { paramId::sample, 0.0f, 1 },        { paramId::ornament, 16.5f, 16 } };
+
+    for (const auto& c : cases)
+        host.setControl (c.id, c.port);
+    host.run();
+    const auto values = parameterValues (host.saveState());
+
+    for (const auto& c : cases)
+        EXPECT_EQ (values.at (c.id), c.expected) << c.id << " from port value " << c.port;
+}
+
+// The processor's own changes (a restored state here; a knob in the window the same) stand until
+// the host moves that port: an unchanged port is never applied again.
+TEST_F (Lv2Host, ThePluginsOwnValuesStandUntilTheHostMovesThePort)
 {
     host.run();
-    const Values changes { { paramId::sample, 5 }, { paramId::envShape, 2 }, { paramId::noteVol, 3 },
-                           { paramId::bandLimited, 1 } };
-    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), changes)));
-    const auto messages = host.run();
+    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { paramId::noteVol, 3 }, { paramId::sample, 7 } })));
+    host.run();
+    auto values = parameterValues (host.saveState());
+    EXPECT_EQ (values[paramId::noteVol], 3);
+    EXPECT_EQ (values[paramId::sample], 7);
 
-    for (const auto& [id, value] : changes)
+    host.setControl (paramId::noteVol, 11);
+    host.run();
+    values = parameterValues (host.saveState());
+    EXPECT_EQ (values[paramId::noteVol], 11);
+    EXPECT_EQ (values[paramId::sample], 7);
+
+    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { paramId::noteVol, 2 } })));
+    host.run();
+    host.run();
+    EXPECT_EQ (parameterValues (host.saveState())[paramId::noteVol], 2) << "the port still at 11 took the value back";
+}
+
+// A session saved by the LV2 build before this one (the framework's export: no parameter ports,
+// the whole state under the same key) restores the same instrument, parameters and bank, and
+// the ports left at their defaults do not overwrite it.
+TEST_F (Lv2Host, ASessionOfTheEarlierLv2BuildRestoresItsInstrument)
+{
+    const auto fixture = juce::File (BRINDLE_FIXTURES_PATH).getChildFile ("1.0.3/lv2-state/state.ttl");
+    ASSERT_TRUE (fixture.existsAsFile());
+
+    const auto defaultBank = bankText (host.saveState());
+    ASSERT_TRUE (host.restoreSessionFile (fixture.getFullPathName().toStdString()));
+    host.run();
+    const auto saved = host.saveState();
+
+    const Values expected { { paramId::sample, 5 },        { paramId::ornament, 16 },     { paramId::perfectTune, 0 },
+                            { paramId::envShape, 2 },      { paramId::envMode, 1 },       { paramId::manualEnvVal, 1234 },
+                            { paramId::ratioIdx, 3 },      { paramId::cmdType, 4 },       { paramId::cmdSpeed, 15 },
+                            { paramId::cmdSteps, 77 },     { paramId::gateOn, 15 },       { paramId::gateOff, 15 },
+                            { paramId::smpStartStep, 63 }, { paramId::ornStartStep, 63 }, { paramId::patternNoise, 31 },
+                            { paramId::noteVol, 9 },       { paramId::bandLimited, 1 } };
+    const auto values = parameterValues (saved);
+    for (const auto& [id, value] : expected)
     {
-        const auto* property = find (host.properties(), id);
-        ASSERT_NE (property, nullptr) << id;
-        EXPECT_TRUE (property->readable) << id;
-
-        const auto message = std::find_if (messages.begin(), messages.end(),
-                                           [&] (const auto& m) { return m.property == property->uri; });
-        ASSERT_NE (message, messages.end()) << id << ": no patch:Set in " << messages.size() << " messages";
-        EXPECT_EQ (message->valueType, lv2Uris::atomFloat) << id;
-        EXPECT_EQ (message->value, value) << id;
+        ASSERT_EQ (values.count (id), 1u) << id;
+        EXPECT_EQ (values.at (id), value) << id;
     }
+
+    // The bank is the fixture's, not the default one.
+    const auto fixtureText = fixture.loadFileAsString();
+    const auto encoded = fixtureText.fromFirstOccurrenceOf (":StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    const auto fixtureBank = bankText ({ { stateKey, encoded.toStdString() } });
+    ASSERT_TRUE (fixtureBank.isNotEmpty());
+    EXPECT_NE (fixtureBank, defaultBank);
+    EXPECT_EQ (bankText (saved), fixtureBank);
 }
 #endif

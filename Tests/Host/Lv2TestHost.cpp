@@ -7,8 +7,8 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -60,18 +60,25 @@ struct AtomBuffer
     LV2_Atom_Sequence* sequence() { return static_cast<LV2_Atom_Sequence*> (data()); }
 };
 
-struct QueuedPatchSet
+struct QueuedMidi
 {
-    LV2_URID property;
-    LV2_URID valueType;
-    double value;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t frame;
 };
 
-std::string nodeText (const LilvNode* node)
+std::vector<std::string> uriList (const LilvNodes* nodes)
 {
-    return node != nullptr ? lilv_node_as_string (node) : std::string();
+    std::vector<std::string> result;
+    LILV_FOREACH (nodes, i, nodes)
+        result.emplace_back (lilv_node_as_uri (lilv_nodes_get (nodes, i)));
+    return result;
 }
 } // namespace
+
+bool Lv2TestHost::Port::hasProperty (const std::string& uri) const
+{
+    return std::find (properties.begin(), properties.end(), uri) != properties.end();
+}
 
 struct Lv2TestHost::World
 {
@@ -92,9 +99,8 @@ struct Lv2TestHost::World
 
     std::vector<std::vector<float>> audio;
     std::vector<float> controls;
-    AtomBuffer controlIn, controlOut;
-    bool hasControlIn = false, hasControlOut = false;
-    std::vector<QueuedPatchSet> queued;
+    AtomBuffer atomIn, atomOut;
+    std::vector<QueuedMidi> queued;
 
     World()
     {
@@ -116,15 +122,6 @@ struct Lv2TestHost::World
 
     LilvNode* uriNode (const char* uri) const { return lilv_new_uri (lilv, uri); }
 
-    // One value of a subject, as the bundle states it, or nullptr.
-    LilvNode* get (const LilvNode* subject, const char* predicate) const
-    {
-        auto* predicateNode = uriNode (predicate);
-        auto* value = lilv_world_get (lilv, subject, predicateNode, nullptr);
-        lilv_node_free (predicateNode);
-        return value;
-    }
-
     bool isA (const LilvPort* port, const char* classUri) const
     {
         auto* node = uriNode (classUri);
@@ -133,130 +130,129 @@ struct Lv2TestHost::World
         return result;
     }
 
-    void connectPorts()
+    std::vector<std::string> values (const LilvPort* port, const char* predicate) const
     {
-        const auto numPorts = lilv_plugin_get_num_ports (plugin);
-        controls.assign (numPorts, 0.0f);
-        audio.resize (numPorts);
+        auto* node = uriNode (predicate);
+        auto* nodes = lilv_port_get_value (plugin, port, node);
+        auto result = nodes != nullptr ? uriList (nodes) : std::vector<std::string>();
+        lilv_nodes_free (nodes);
+        lilv_node_free (node);
+        return result;
+    }
 
-        for (std::uint32_t index = 0; index < numPorts; ++index)
+    Port describe (std::uint32_t index) const
+    {
+        const auto* lilvPort = lilv_plugin_get_port_by_index (plugin, index);
+        Port port;
+        port.index = index;
+        port.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, lilvPort));
+        if (auto* name = lilv_port_get_name (plugin, lilvPort))
         {
-            const auto* port = lilv_plugin_get_port_by_index (plugin, index);
-            const auto isInput = isA (port, LV2_CORE__InputPort);
+            port.name = lilv_node_as_string (name);
+            lilv_node_free (name);
+        }
+        port.input = isA (lilvPort, LV2_CORE__InputPort);
+        port.control = isA (lilvPort, LV2_CORE__ControlPort);
+        port.audio = isA (lilvPort, LV2_CORE__AudioPort);
+        port.atom = isA (lilvPort, LV2_ATOM__AtomPort);
 
-            if (isA (port, LV2_CORE__AudioPort))
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, lilvPort, &defaultValue, &minimum, &maximum);
+        const auto take = [] (LilvNode* node, float& value, bool& present) {
+            present = node != nullptr;
+            if (present)
+                value = lilv_node_as_float (node);
+            lilv_node_free (node);
+        };
+        take (defaultValue, port.defaultValue, port.hasDefault);
+        take (minimum, port.minimum, port.hasMinimum);
+        take (maximum, port.maximum, port.hasMaximum);
+
+        auto* properties = lilv_port_get_properties (plugin, lilvPort);
+        port.properties = uriList (properties);
+        lilv_nodes_free (properties);
+        port.supports = values (lilvPort, LV2_ATOM__supports);
+
+        if (auto* points = lilv_port_get_scale_points (plugin, lilvPort))
+        {
+            LILV_FOREACH (scale_points, i, points)
             {
-                audio[index].assign (maxBlockLength, 0.0f);
-                lilv_instance_connect_port (instance, index, audio[index].data());
+                const auto* point = lilv_scale_points_get (points, i);
+                port.scalePoints.emplace_back (lilv_node_as_float (lilv_scale_point_get_value (point)),
+                                               lilv_node_as_string (lilv_scale_point_get_label (point)));
             }
-            else if (isA (port, LV2_ATOM__AtomPort))
+            lilv_scale_points_free (points);
+            std::sort (port.scalePoints.begin(), port.scalePoints.end());
+        }
+        return port;
+    }
+
+    void connectPorts (const std::vector<Port>& ports)
+    {
+        controls.assign (ports.size(), 0.0f);
+        audio.resize (ports.size());
+
+        for (const auto& port : ports)
+        {
+            if (port.audio)
             {
-                (isInput ? hasControlIn : hasControlOut) = true;
-                lilv_instance_connect_port (instance, index, (isInput ? controlIn : controlOut).data());
+                audio[port.index].assign (maxBlockLength, 0.0f);
+                lilv_instance_connect_port (instance, port.index, audio[port.index].data());
+            }
+            else if (port.atom)
+            {
+                lilv_instance_connect_port (instance, port.index, (port.input ? atomIn : atomOut).data());
             }
             else
             {
-                // Control ports (enabled, free-wheeling, latency) sit at their defaults.
-                LilvNode* defaultValue = nullptr;
-                lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
-                controls[index] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
-                lilv_node_free (defaultValue);
-                lilv_instance_connect_port (instance, index, &controls[index]);
+                controls[port.index] = port.defaultValue;
+                lilv_instance_connect_port (instance, port.index, &controls[port.index]);
             }
         }
     }
 
-    void writeControlIn()
+    void writeAtomIn()
     {
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &uridMap);
-        lv2_atom_forge_set_buffer (&forge, static_cast<std::uint8_t*> (controlIn.data()), atomBufferBytes);
+        lv2_atom_forge_set_buffer (&forge, static_cast<std::uint8_t*> (atomIn.data()), atomBufferBytes);
 
         LV2_Atom_Forge_Frame sequenceFrame;
         lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-
+        std::stable_sort (queued.begin(), queued.end(), [] (const auto& a, const auto& b) { return a.frame < b.frame; });
         for (const auto& message : queued)
         {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame objectFrame;
-            lv2_atom_forge_object (&forge, &objectFrame, 0, map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, message.property);
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-
-            if (message.valueType == map (LV2_ATOM__Bool))
-                lv2_atom_forge_bool (&forge, message.value != 0.0);
-            else if (message.valueType == map (LV2_ATOM__Int))
-                lv2_atom_forge_int (&forge, static_cast<std::int32_t> (message.value));
-            else if (message.valueType == map (LV2_ATOM__Long))
-                lv2_atom_forge_long (&forge, static_cast<std::int64_t> (message.value));
-            else if (message.valueType == map (LV2_ATOM__Double))
-                lv2_atom_forge_double (&forge, message.value);
-            else
-                lv2_atom_forge_float (&forge, static_cast<float> (message.value));
-
-            lv2_atom_forge_pop (&forge, &objectFrame);
+            lv2_atom_forge_frame_time (&forge, message.frame);
+            lv2_atom_forge_atom (&forge, static_cast<std::uint32_t> (message.bytes.size()), map (LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write (&forge, message.bytes.data(), static_cast<std::uint32_t> (message.bytes.size()));
         }
-
         lv2_atom_forge_pop (&forge, &sequenceFrame);
         queued.clear();
     }
 
-    void prepareControlOut()
+    void prepareAtomOut()
     {
         // The host offers the whole buffer as an empty chunk; the plug-in writes a sequence into it.
-        auto* atom = &controlOut.sequence()->atom;
+        auto* atom = &atomOut.sequence()->atom;
         atom->type = map (LV2_ATOM__Chunk);
         atom->size = static_cast<std::uint32_t> (atomBufferBytes - sizeof (LV2_Atom));
     }
 
-    double numericValue (const LV2_Atom* atom)
+    bool atomOutSaysStateChanged()
     {
-        const auto* body = static_cast<const void*> (atom + 1);
-        if (atom->type == map (LV2_ATOM__Float))
-            return *static_cast<const float*> (body);
-        if (atom->type == map (LV2_ATOM__Double))
-            return *static_cast<const double*> (body);
-        if (atom->type == map (LV2_ATOM__Int) || atom->type == map (LV2_ATOM__Bool))
-            return *static_cast<const std::int32_t*> (body);
-        if (atom->type == map (LV2_ATOM__Long))
-            return static_cast<double> (*static_cast<const std::int64_t*> (body));
-        return 0.0;
-    }
-
-    std::vector<PatchSet> readControlOut()
-    {
-        std::vector<PatchSet> messages;
-        const auto* sequence = controlOut.sequence();
+        const auto* sequence = atomOut.sequence();
         if (sequence->atom.type != map (LV2_ATOM__Sequence))
-            return messages;
+            return false;
 
         LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
         {
             if (event->body.type != map (LV2_ATOM__Object))
                 continue;
-
             const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-            if (object->body.otype != map (LV2_PATCH__Set))
-                continue;
-
-            const LV2_Atom* property = nullptr;
-            const LV2_Atom* value = nullptr;
-            lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
-
-            PatchSet message;
-            if (property != nullptr && property->type == map (LV2_ATOM__URID))
-                if (const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
-                    message.property = uri;
-            if (value != nullptr)
-            {
-                if (const auto* type = urids.unmap (value->type))
-                    message.valueType = type;
-                message.value = numericValue (value);
-            }
-            messages.push_back (message);
+            if (object->body.otype == map (LV2_STATE__StateChanged))
+                return true;
         }
-        return messages;
+        return false;
     }
 };
 
@@ -277,42 +273,8 @@ Lv2TestHost::Lv2TestHost (const std::string& bundlePath, const std::string& plug
         return;
     }
 
-    // Reading the plug-in's own values loads the files its manifest refers to.
-    auto* writableNode = world->uriNode (LV2_PATCH__writable);
-    auto* readableNode = world->uriNode (LV2_PATCH__readable);
-    auto* writableNodes = lilv_plugin_get_value (world->plugin, writableNode);
-    auto* readableNodes = lilv_plugin_get_value (world->plugin, readableNode);
-
-    LILV_FOREACH (nodes, i, writableNodes)
-    {
-        const auto* node = lilv_nodes_get (writableNodes, i);
-        Property property;
-        property.uri = lilv_node_as_uri (node);
-        const auto prefix = pluginUri + ":";
-        property.id = property.uri.rfind (prefix, 0) == 0 ? property.uri.substr (prefix.size()) : property.uri;
-        property.readable = lilv_nodes_contains (readableNodes, node);
-
-        auto* range = world->get (node, "http://www.w3.org/2000/01/rdf-schema#range");
-        property.range = nodeText (range);
-        lilv_node_free (range);
-
-        const auto readNumber = [&] (const char* predicate, double& value, bool& present) {
-            auto* number = world->get (node, predicate);
-            present = number != nullptr && (lilv_node_is_float (number) || lilv_node_is_int (number));
-            if (present)
-                value = lilv_node_as_float (number);
-            lilv_node_free (number);
-        };
-        readNumber (LV2_CORE__default, property.defaultValue, property.hasDefault);
-        readNumber (LV2_CORE__minimum, property.minimum, property.hasMinimum);
-        readNumber (LV2_CORE__maximum, property.maximum, property.hasMaximum);
-        writable.push_back (property);
-    }
-
-    lilv_nodes_free (writableNodes);
-    lilv_nodes_free (readableNodes);
-    lilv_node_free (writableNode);
-    lilv_node_free (readableNode);
+    for (std::uint32_t index = 0; index < lilv_plugin_get_num_ports (world->plugin); ++index)
+        declared.push_back (world->describe (index));
 
     world->instance = lilv_plugin_instantiate (world->plugin, sampleRate, world->features.data());
     if (world->instance == nullptr)
@@ -321,31 +283,52 @@ Lv2TestHost::Lv2TestHost (const std::string& bundlePath, const std::string& plug
         return;
     }
 
-    world->connectPorts();
-    if (! world->hasControlIn || ! world->hasControlOut)
-    {
-        failure = "the plug-in has no atom control input and output";
-        return;
-    }
+    world->connectPorts (declared);
     lilv_instance_activate (world->instance);
 }
 
 Lv2TestHost::~Lv2TestHost() = default;
 
-void Lv2TestHost::sendPatchSet (const std::string& propertyUri, const std::string& valueType, double value)
+const Lv2TestHost::Port* Lv2TestHost::port (const std::string& symbol) const
 {
-    world->queued.push_back ({ world->map (propertyUri.c_str()), world->map (valueType.c_str()), value });
+    for (const auto& candidate : declared)
+        if (candidate.symbol == symbol)
+            return &candidate;
+    return nullptr;
 }
 
-std::vector<Lv2TestHost::PatchSet> Lv2TestHost::run (std::uint32_t frames)
+void Lv2TestHost::setControl (const std::string& symbol, float value)
+{
+    if (const auto* found = port (symbol); found != nullptr && found->control)
+        world->controls[found->index] = value;
+}
+
+float Lv2TestHost::control (const std::string& symbol) const
+{
+    const auto* found = port (symbol);
+    return found != nullptr && found->control ? world->controls[found->index] : 0.0f;
+}
+
+void Lv2TestHost::sendMidi (std::vector<std::uint8_t> bytes, std::uint32_t frame)
+{
+    world->queued.push_back ({ std::move (bytes), frame });
+}
+
+std::vector<float> Lv2TestHost::run (std::uint32_t frames)
 {
     if (world->instance == nullptr || ! failure.empty())
         return {};
 
-    world->writeControlIn();
-    world->prepareControlOut();
-    lilv_instance_run (world->instance, std::min (frames, maxBlockLength));
-    return world->readControlOut();
+    frames = std::min (frames, maxBlockLength);
+    world->writeAtomIn();
+    world->prepareAtomOut();
+    lilv_instance_run (world->instance, frames);
+    stateChangedSeen = world->atomOutSaysStateChanged();
+
+    for (const auto& candidate : declared)
+        if (candidate.audio && ! candidate.input)
+            return { world->audio[candidate.index].begin(), world->audio[candidate.index].begin() + frames };
+    return {};
 }
 
 namespace
@@ -353,7 +336,7 @@ namespace
 struct StateWriter
 {
     LV2_URID_Unmap* unmap;
-    std::vector<std::pair<std::string, std::string>> values;
+    Lv2TestHost::State values;
 
     static LV2_State_Status store (LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
                                    std::uint32_t, std::uint32_t)
@@ -370,7 +353,7 @@ struct StateWriter
 struct StateReader
 {
     LV2_URID_Map* map;
-    const std::vector<std::pair<std::string, std::string>>* values;
+    const Lv2TestHost::State* values;
     LV2_URID stringType;
 
     static const void* retrieve (LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
@@ -396,9 +379,26 @@ const LV2_State_Interface* stateInterface (LilvInstance* instance)
              ? static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface))
              : nullptr;
 }
+
+struct PortSetter
+{
+    Lv2TestHost* host;
+    std::vector<std::string> symbolsSet;
+
+    static void set (const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t)
+    {
+        auto& self = *static_cast<PortSetter*> (user);
+        if (size != sizeof (float))
+            return;
+        float number;
+        std::memcpy (&number, value, sizeof (number));
+        self.host->setControl (symbol, number);
+        self.symbolsSet.emplace_back (symbol);
+    }
+};
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> Lv2TestHost::saveState()
+Lv2TestHost::State Lv2TestHost::saveState()
 {
     const auto* state = stateInterface (world->instance);
     if (state == nullptr)
@@ -410,7 +410,7 @@ std::vector<std::pair<std::string, std::string>> Lv2TestHost::saveState()
     return writer.values;
 }
 
-bool Lv2TestHost::restoreState (const std::vector<std::pair<std::string, std::string>>& values)
+bool Lv2TestHost::restoreState (const State& values)
 {
     const auto* state = stateInterface (world->instance);
     if (state == nullptr)
@@ -420,5 +420,20 @@ bool Lv2TestHost::restoreState (const std::vector<std::pair<std::string, std::st
     return state->restore (lilv_instance_get_handle (world->instance), &StateReader::retrieve, &reader,
                            LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, world->features.data())
         == LV2_STATE_SUCCESS;
+}
+
+bool Lv2TestHost::restoreSessionFile (const std::string& stateTtlPath)
+{
+    if (world->instance == nullptr)
+        return false;
+
+    auto* state = lilv_state_new_from_file (world->lilv, &world->uridMap, nullptr, stateTtlPath.c_str());
+    if (state == nullptr)
+        return false;
+
+    PortSetter setter { this, {} };
+    lilv_state_restore (state, world->instance, &PortSetter::set, &setter, 0, world->features.data());
+    lilv_state_free (state);
+    return true;
 }
 #endif

@@ -3,33 +3,32 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// A small LV2 host over lilv, for the tests that read the built LV2 bundle as a host does: it loads
-// the bundle's Turtle, instantiates the plug-in with the features JUCE's LV2 wrapper requires, runs
-// blocks, sends patch:Set messages on the control input and reads those on the control output, and
-// saves and restores the plug-in's state through its state interface.
+// A small LV2 host over lilv, for the tests that load the built LV2 bundle as a host does: it reads
+// the ports the bundle declares, instantiates the plug-in with the features it requires, sets
+// control ports, sends MIDI, runs blocks and keeps the audio, watches the notices on the atom
+// output, and saves and restores the state through the state interface or as a session file.
 class Lv2TestHost
 {
 public:
-    // What the bundle declares about one parameter, read as a host reads it.
-    struct Property
+    // One port as the bundle declares it.
+    struct Port
     {
-        std::string uri;
-        std::string id;    // the URI after the plug-in's URI and ':'
-        std::string range; // rdfs:range, a full URI
-        double defaultValue = 0.0, minimum = 0.0, maximum = 0.0;
+        std::uint32_t index = 0;
+        std::string symbol, name;
+        bool input = false, control = false, audio = false, atom = false;
+        float defaultValue = 0.0f, minimum = 0.0f, maximum = 0.0f;
         bool hasDefault = false, hasMinimum = false, hasMaximum = false;
-        bool readable = false;
+        std::vector<std::string> properties;                     // lv2:portProperty, full URIs
+        std::vector<std::pair<float, std::string>> scalePoints;  // value, label; by value
+        std::vector<std::string> supports;                       // atom:supports, full URIs
+
+        bool hasProperty (const std::string& uri) const;
     };
 
-    // A patch:Set message on the plug-in's control output.
-    struct PatchSet
-    {
-        std::string property;  // full URI
-        std::string valueType; // full URI of the value's atom type
-        double value = 0.0;
-    };
+    using State = std::vector<std::pair<std::string, std::string>>;
 
     Lv2TestHost (const std::string& bundlePath, const std::string& pluginUri, double sampleRate = 48000.0);
     ~Lv2TestHost();
@@ -40,36 +39,42 @@ public:
     // Empty when the plug-in was found and instantiated; otherwise what failed.
     const std::string& error() const noexcept { return failure; }
 
-    // The plug-in's patch:writable properties, in the order the bundle lists them.
-    const std::vector<Property>& properties() const noexcept { return writable; }
+    const std::vector<Port>& ports() const noexcept { return declared; }
+    const Port* port (const std::string& symbol) const;
 
-    // Queues a patch:Set for the next block, the value an atom of `valueType` (atom:Bool, atom:Int,
-    // atom:Long, atom:Float or atom:Double).
-    void sendPatchSet (const std::string& propertyUri, const std::string& valueType, double value);
+    // The value on an input control port, as the host holds it (the default until set).
+    void setControl (const std::string& symbol, float value);
+    float control (const std::string& symbol) const;
 
-    // Runs one block (the queued messages first, at frame 0) and returns the patch:Set messages the
-    // plug-in wrote on its control output.
-    std::vector<PatchSet> run (std::uint32_t frames = 256);
+    // Queues a MIDI message for the next block at `frame`.
+    void sendMidi (std::vector<std::uint8_t> bytes, std::uint32_t frame = 0);
+
+    // Runs one block (frames at most 1024). Returns the left audio output's samples.
+    std::vector<float> run (std::uint32_t frames = 256);
+
+    // Whether the last block's atom output held a state:StateChanged notice.
+    bool lastBlockSaidStateChanged() const noexcept { return stateChangedSeen; }
 
     // The plug-in's state as its state interface stores it: the value of each key, by key URI.
-    std::vector<std::pair<std::string, std::string>> saveState();
+    State saveState();
+    bool restoreState (const State& state);
 
-    // Restores a state of the shape saveState() returns.
-    bool restoreState (const std::vector<std::pair<std::string, std::string>>& state);
+    // Loads a session state written by lilv_state_save (state.ttl) and applies it as a host
+    // restoring a session does: its port values onto the ports, then its state.
+    bool restoreSessionFile (const std::string& stateTtlPath);
 
 private:
     struct World;
     std::unique_ptr<World> world;
-    std::vector<Property> writable;
+    std::vector<Port> declared;
     std::string failure;
+    bool stateChangedSeen = false;
 };
 
 namespace lv2Uris
 {
-inline constexpr const char* atomBool = "http://lv2plug.in/ns/ext/atom#Bool";
-inline constexpr const char* atomInt = "http://lv2plug.in/ns/ext/atom#Int";
-inline constexpr const char* atomLong = "http://lv2plug.in/ns/ext/atom#Long";
-inline constexpr const char* atomFloat = "http://lv2plug.in/ns/ext/atom#Float";
-inline constexpr const char* atomDouble = "http://lv2plug.in/ns/ext/atom#Double";
-inline constexpr const char* atomPath = "http://lv2plug.in/ns/ext/atom#Path";
+inline constexpr const char* integer = "http://lv2plug.in/ns/lv2core#integer";
+inline constexpr const char* toggled = "http://lv2plug.in/ns/lv2core#toggled";
+inline constexpr const char* enumeration = "http://lv2plug.in/ns/lv2core#enumeration";
+inline constexpr const char* midiEvent = "http://lv2plug.in/ns/ext/midi#MidiEvent";
 } // namespace lv2Uris

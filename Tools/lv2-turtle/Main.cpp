@@ -1,37 +1,17 @@
-// brindle-lv2-turtle DSP.TTL...: rewrites the parameter statements of the LV2 export's dsp.ttl in
-// place (see ParameterTurtle.h). Run after JUCE's LV2 helper has written the file.
+// brindle-lv2-turtle OUT_DIR URI BINARY VERSION MAKER HOMEPAGE EMAIL: writes the LV2 bundle's
+// manifest.ttl, dsp.ttl and ui.ttl into OUT_DIR, from the parameter table (see ParameterTurtle.h).
 
 #include "ParameterTurtle.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
-bool rewrite (const char* path)
+bool writeFile (const std::string& path, const std::string& text)
 {
-    std::string dsp;
-    {
-        std::ifstream in (path, std::ios::binary);
-        if (! in)
-        {
-            std::cerr << "brindle-lv2-turtle: cannot read " << path << "\n";
-            return false;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        dsp = text.str();
-    }
-
-    if (const auto missing = parameterTurtle::replaceStatements (dsp); ! missing.empty())
-    {
-        std::cerr << "brindle-lv2-turtle: " << path << " has no statement about the parameter " << missing << "\n";
-        return false;
-    }
-
     std::ofstream out (path, std::ios::binary | std::ios::trunc);
-    out << dsp;
+    out << text;
     out.flush();
     if (! out)
     {
@@ -44,14 +24,17 @@ bool rewrite (const char* path)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc != 8)
     {
-        std::cerr << "usage: brindle-lv2-turtle DSP.TTL...\n";
+        std::cerr << "usage: brindle-lv2-turtle OUT_DIR URI BINARY VERSION MAKER HOMEPAGE EMAIL\n";
         return 2;
     }
 
-    auto ok = true;
-    for (int i = 1; i < argc; ++i)
-        ok = rewrite (argv[i]) && ok;
+    const std::string dir = argv[1];
+    const parameterTurtle::Bundle bundle { argv[2], argv[3], argv[4], argv[5], argv[6], argv[7] };
+
+    auto ok = writeFile (dir + "/manifest.ttl", parameterTurtle::manifestTurtle (bundle));
+    ok = writeFile (dir + "/dsp.ttl", parameterTurtle::dspTurtle (bundle)) && ok;
+    ok = writeFile (dir + "/ui.ttl", parameterTurtle::uiTurtle (bundle)) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "MessageThread.h"
+#include "PortLayout.h"
+#include "Processor/BrindleAudioProcessor.h"
+
+#include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace lv2Wrapper
+{
+// One instance of the plug-in in an LV2 host: the processor, fed from the ports.
+//
+// Control ports: each block compares every port with the value it held at the last block; only a
+// port that changed is applied, so a value the processor changed itself (its window, a restored
+// state) stands until the host moves that port. The audio thread writes a changed value into the
+// parameter and the raw value the processor reads (atomics only); the message thread then tells
+// the parameter's listeners (the window) and the parameter tree (what a save writes).
+class DspInstance final : private juce::AudioProcessorListener, private juce::Timer
+{
+public:
+    DspInstance (double sampleRate, int maximumBlockLength, const LV2_URID_Map& map);
+    ~DspInstance() override;
+
+    void connect (std::uint32_t port, void* data) noexcept;
+    void activate();
+    void run (std::uint32_t numFrames) noexcept;
+
+    LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    BrindleAudioProcessor& getProcessor() noexcept { return *processor; }
+
+    // The value the host last put on a parameter's port, as this instance read it.
+    float lastPortValue (Param parameter) const noexcept;
+
+    // The window holds a parameter in a gesture: until it lets go, port values that lag behind
+    // its own writes are not applied.
+    void setWindowGesture (Param parameter, bool held) noexcept;
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+    void timerCallback() override;
+
+    void applyChangedPorts() noexcept;
+    void writeNotices() noexcept;
+
+    // Brings the parameter tree (and, with `notify`, the parameters' listeners) up to the values
+    // the audio thread applied. Called with catchUpMutex held.
+    void catchUp (bool notify);
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::SharedResourcePointer<MessageThread> messageThread;
+    std::unique_ptr<BrindleAudioProcessor> processor;
+
+    LV2_URID_Map map;
+    LV2_URID midiEvent, atomSequence, atomString, atomInt, stateChanged, stateKey, programKey;
+    LV2_Atom_Forge forge {};
+
+    std::array<const float*, numParameters> parameterPorts {};
+    const LV2_Atom_Sequence* eventPort = nullptr;
+    LV2_Atom_Sequence* noticePort = nullptr;
+    std::array<float*, lv2Ports::numAudioOutputs> audioPorts {};
+
+    std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    std::array<std::atomic<float>*, numParameters> rawValues {};
+    std::array<float, numParameters> portValuesSeen {};
+    std::array<std::atomic<float>, numParameters> portValuesShared {};
+    std::array<std::atomic<bool>, numParameters> windowGestures {};
+    std::array<std::atomic<bool>, numParameters> treeBehind {}, listenersBehind {};
+    std::atomic<bool> anyBehind { false };
+    std::atomic<bool> stateChangedPending { false };
+    std::mutex catchUpMutex;
+
+    juce::MidiBuffer midi;
+    int maximumBlock;
+
+    JUCE_DECLARE_NON_COPYABLE (DspInstance)
+};
+} // namespace lv2Wrapper
