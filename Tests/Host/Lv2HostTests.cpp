@@ -5,6 +5,8 @@
 
 #include "Lv2TestHost.h"
 #include "Engine/ParameterTable.h"
+#include "Host/HostedBrindle.h"
+#include "OfflineRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -292,5 +294,44 @@ TEST_F (Lv2Host, ASessionOfTheEarlierLv2BuildRestoresItsInstrument)
     ASSERT_TRUE (fixtureBank.isNotEmpty());
     EXPECT_NE (fixtureBank, defaultBank);
     EXPECT_EQ (bankText (saved), fixtureBank);
+}
+// The wrapper adds nothing to the sound: the same notes and parameter values play sample for
+// sample as through the VST3 build, at the same block size.
+TEST (Lv2Audio, PlaysWhatTheVst3PlaysSampleForSample)
+{
+    constexpr int numSamples = 24576, blockSize = 512;
+    const std::vector<hostedBrindle::Note> notes { { 1000, 9600, 69 }, { 12000, 6000, 50 }, { 15000, 5000, 62 } };
+    const std::pair<const char*, float> settings[] { { paramId::envShape, 0 },  { paramId::noteVol, 10 },
+                                                     { paramId::bandLimited, 1 }, { paramId::cmdType, 2 },
+                                                     { paramId::cmdSpeed, 1 },  { paramId::cmdSteps, 40 } };
+    const auto midi = hostedBrindle::midiFor (notes);
+
+    juce::String error;
+    auto vst3 = hostedBrindle::load (48000.0, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error.toStdString();
+    for (const auto& [id, value] : settings)
+        hostedBrindle::setPlain (*vst3, id, value);
+    const auto expected = OfflineRenderer ({ blockSize }).render (*vst3, 48000.0, midi, numSamples);
+    ASSERT_EQ (expected.getNumSamples(), numSamples);
+
+    Lv2TestHost lv2 { BRINDLE_LV2_BUNDLE_PATH, pluginUri, 48000.0 };
+    ASSERT_EQ (lv2.error(), "");
+    for (const auto& [id, value] : settings)
+        lv2.setControl (id, value);
+
+    std::vector<float> played;
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (const auto event : midi)
+            if (event.samplePosition >= start && event.samplePosition < start + blockSize)
+                lv2.sendMidi ({ event.data, event.data + event.numBytes }, static_cast<std::uint32_t> (event.samplePosition - start));
+        const auto block = lv2.run (blockSize);
+        played.insert (played.end(), block.begin(), block.end());
+    }
+
+    ASSERT_EQ (played.size(), static_cast<std::size_t> (numSamples));
+    EXPECT_GT (rms (played), 0.01);
+    for (int i = 0; i < numSamples; ++i)
+        ASSERT_EQ (played[static_cast<std::size_t> (i)], expected.getSample (0, i)) << "first difference at sample " << i;
 }
 #endif
