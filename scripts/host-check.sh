@@ -15,8 +15,14 @@
 #   (d) after the grid's right-click menu closes, by its "Undo" item, by Escape or by a click
 #       elsewhere in the window, Ctrl+Z reaches the grid's history: the plug-in undoes, and a
 #       marker added in Ardour (its own undoable edit) stays;
-#   (e) a knob dragged in the plug-in's window marks the session modified and is saved;
-#   (f) Load All opened and cancelled: the dialog goes away and Ardour lives on (no X error).
+#   (e) a knob dragged in the plug-in's window marks the session modified and is saved; for the
+#       LV2, Ardour's own control for it (the control port's value in the saved session) moved
+#       with it;
+#   (f) Load All opened and cancelled: the dialog goes away and Ardour lives on (no X error);
+#   (g) LV2 only: a session of the earlier, framework-exported LV2 build (the state of
+#       Tests/Data/Fixtures/1.0.3/lv2-state, no parameter ports) reopens with its instrument,
+#       parameters and bank, and Ardour's controls show the instrument's values when its window
+#       has opened (the port values saved next are the instrument's).
 # --repeat N runs (d) and (f) N times over in the same session (default 1).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
@@ -380,6 +386,15 @@ check_knob() {
         else
             report FAIL "$label (e) knob drag is in the saved state" "patternNoise stays $noise_after"
         fi
+        if [ "$format" = lv2 ]; then
+            local port
+            port="$(json_get "$(python3 "$helpers/session_tool.py" port-values "$session_file")" 'd.get("patternNoise", "none")')"
+            if [ "$port" = "$noise_after" ] && [ "$port" != "$noise_before" ]; then
+                report PASS "$label (e) knob drag moved Ardour's control: the saved port value" "patternNoise port $port"
+            else
+                report FAIL "$label (e) knob drag moved Ardour's control: the saved port value" "patternNoise port $port, state $noise_after"
+            fi
+        fi
     else
         report FAIL "$label (e) knob drag is in the saved state" "the session was not saved"
     fi
@@ -423,6 +438,61 @@ check_load_all_cancel() {
     fi
     xdotool mousemove "$tx" "$ty" click 1   # back to the edit set
     sleep 0.3
+}
+
+#------------------------------------------------------------------------------ (g)
+check_earlier_lv2_session() {
+    local label="LV2" name="hc-lv2-earlier" uid session_dir session_file main expected saved ports
+    local fixture="$repo/Tests/Data/Fixtures/1.0.3/lv2-state"
+    session_dir="$work/$name"
+    session_file="$session_dir/$name.ardour"
+    uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
+
+    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
+            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+        cat "$work/$name-lua.log" >&2
+        report FAIL "$label (g): headless session with a MIDI track"
+        return
+    fi
+    python3 "$helpers/session_tool.py" add-plugin "$session_file" lv2 "$uid" Brindle >/dev/null
+    python3 "$helpers/session_tool.py" add-lv2-state "$session_file" "$fixture"
+
+    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$session_file" \
+        >"$work/$name-ardour.log" 2>&1 &
+    ardour_pid=$!
+    if ! main="$(wait_for_window "^\*?$name - Ardour$" 90)" || ! wait_for_window "Brindle.*\[$label\]" 60 >/dev/null; then
+        screenshot "lv2-g-startup"
+        report FAIL "$label (g) a session of the earlier LV2 build opens with the plug-in's window"
+        stop_ardour
+        return
+    fi
+    sleep 3   # the window's first idle calls
+    if ! save_session "$main" "$session_file" || ! saved="$(state_json "$session_file")"; then
+        report FAIL "$label (g) a session of the earlier LV2 build reopens with its instrument" "the session was not saved"
+        stop_ardour
+        return
+    fi
+    expected="$(python3 "$helpers/session_tool.py" lv2-state-file "$fixture/state.ttl")"
+    local differences
+    differences="$(python3 -c 'import json,sys
+expected, saved = (json.loads(a) for a in sys.argv[1:3])
+print("; ".join(k for k in ("parameters", "sampleNames", "envData") if expected[k] != saved[k]))' "$expected" "$saved")"
+    if [ -z "$differences" ]; then
+        report PASS "$label (g) a session of the earlier LV2 build reopens with its instrument" "$(json_get "$saved" '", ".join("%s %g" % (k, v) for k, v in sorted(d["parameters"].items()) if k in ("sample", "envShape", "cmdSteps", "noteVol"))'); bank as saved"
+    else
+        report FAIL "$label (g) a session of the earlier LV2 build reopens with its instrument" "differs in: $differences"
+    fi
+
+    ports="$(python3 "$helpers/session_tool.py" port-values "$session_file")"
+    differences="$(python3 -c 'import json,sys
+ports, saved = json.loads(sys.argv[1]), json.loads(sys.argv[2])["parameters"]
+print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in sorted(saved.items()) if ports.get(k) != v))' "$ports" "$saved")"
+    if [ -z "$differences" ]; then
+        report PASS "$label (g) Ardour's controls show the instrument's values" "every parameter's port value is the instrument's"
+    else
+        report FAIL "$label (g) Ardour's controls show the instrument's values" "$differences"
+    fi
+    stop_ardour
 }
 
 #------------------------------------------------------------------------------ one format
@@ -616,6 +686,7 @@ print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k
 
 for format in "${formats[@]}"; do
     check_format "$format"
+    if [ "$format" = lv2 ]; then check_earlier_lv2_session; fi
 done
 
 echo

@@ -4,11 +4,17 @@
   add-plugin SESSION.ardour TYPE UNIQUE_ID NAME   put the instrument first on the MIDI track and
                                                   have Ardour open its own window on loading
   state SESSION.ardour                            print the instrument's saved state as JSON
+  lv2-state-file STATE.ttl                        the same, from an LV2 state file
   lv2-uri BUNDLE.lv2                              the plug-in URI a bundle's manifest declares
   plugin-area WINDOW_ID                           the plug-in view inside Ardour's plug-in window:
                                                   X Y WIDTH HEIGHT WINDOW (decimal), read from
                                                   `xwininfo -tree` of the window on stdin
   markers SESSION.ardour                          how many markers the session holds
+  port-values SESSION.ardour                      the instrument's saved LV2 control port values
+                                                  as JSON, by port symbol
+  add-lv2-state SESSION.ardour STATE_DIR          give the instrument (added by add-plugin) the
+                                                  LV2 state saved in STATE_DIR (state.ttl and its
+                                                  manifest.ttl), as Ardour keeps a saved state
 """
 
 import base64
@@ -114,11 +120,15 @@ def lv2_state(processor, session_folder):
     if lv2 is None or not lv2.get("state-dir"):
         fail("the LV2 processor has no state-dir")
     ttl_path = os.path.join(session_folder, "plugins", processor.get("id"), lv2.get("state-dir"), "state.ttl")
+    return lv2_ttl_state(ttl_path)
+
+
+def lv2_ttl_state(ttl_path):
     try:
         ttl = open(ttl_path, encoding="utf-8").read()
     except OSError as error:
         fail("cannot read %s: %s" % (ttl_path, error))
-    # JUCE stores the state as one string property ...#StateString in its own base64 variant.
+    # The state is one string property <URI>:StateString in the framework's own base64 variant.
     match = re.search(r'StateString>\s*"(?:"")?([0-9]+\.[^"]*)"', ttl)
     if not match:
         fail("no StateString in " + ttl_path)
@@ -132,7 +142,14 @@ def state(path):
         xml_text = vst3_state(processor)
     else:
         xml_text = lv2_state(processor, os.path.dirname(os.path.abspath(path)))
+    print_state(xml_text)
 
+
+def lv2_state_file(path):
+    print_state(lv2_ttl_state(path))
+
+
+def print_state(xml_text):
     root = ET.fromstring(xml_text)
     parameters = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
     bank_element = root.find("Bank")
@@ -177,13 +194,36 @@ def markers(path):
     print(sum(1 for location in session.iter("Location") if "IsMark" in (location.get("flags") or "")))
 
 
+def port_values(path):
+    processor = brindle_processor(ET.parse(path).getroot())
+    print(json.dumps({port.get("symbol"): float(port.get("value")) for port in processor.iter("Port")}))
+
+
+def add_lv2_state(path, state_dir):
+    tree = ET.parse(path)
+    processor = brindle_processor(tree.getroot())
+    target = os.path.join(os.path.dirname(os.path.abspath(path)), "plugins", processor.get("id"), "state1")
+    os.makedirs(target, exist_ok=True)
+    for name in ("state.ttl", "manifest.ttl"):
+        with open(os.path.join(state_dir, name), "rb") as source, open(os.path.join(target, name), "wb") as copy:
+            copy.write(source.read())
+    lv2 = processor.find("lv2")
+    if lv2 is None:
+        lv2 = ET.SubElement(processor, "lv2")
+    lv2.set("state-dir", "state1")
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+
+
 def main(argv):
     commands = {
         "add-plugin": (add_plugin, 4),
         "state": (state, 1),
+        "lv2-state-file": (lv2_state_file, 1),
         "lv2-uri": (lv2_uri, 1),
         "plugin-area": (plugin_area, 1),
         "markers": (markers, 1),
+        "port-values": (port_values, 1),
+        "add-lv2-state": (add_lv2_state, 2),
     }
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
