@@ -73,7 +73,6 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
 
 BrindleAudioProcessorEditor::~BrindleAudioProcessorEditor()
 {
-    audioProcessor.getValueTreeState().removeParameterListener (paramId::manualEnvVal, this);
     stopTimer();
     aboutOkButton.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
@@ -381,28 +380,23 @@ void BrindleAudioProcessorEditor::installValueTexts()
 
 void BrindleAudioProcessorEditor::bindValueBox()
 {
-    // Made here, on the message thread, before the listener is registered.
-    safeThis = this;
+    auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal);
+    if (parameter == nullptr)
+        return;
 
-    auto& state = audioProcessor.getValueTreeState();
-    state.addParameterListener (paramId::manualEnvVal, this);
-
-    if (const auto* raw = state.getRawParameterValue (paramId::manualEnvVal))
-        valueBox.setValue (static_cast<double> (raw->load()), false);
+    // Called on the message thread, whichever thread changed the parameter.
+    valueBoxAttachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float newValue) {
+        valueBox.setValue (static_cast<double> (newValue), false);
+        valueBox.repaint();
+    });
+    valueBoxAttachment->sendInitialUpdate();
 
     valueBox.onValueChange = [this] (double newValue) {
-        if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (newValue)));
+        valueBoxAttachment->setValueAsPartOfGesture (static_cast<float> (newValue));
     };
     // A drag or a typed value is one gesture for the host, as a knob's is.
-    valueBox.onGestureStart = [this] {
-        if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
-            parameter->beginChangeGesture();
-    };
-    valueBox.onGestureEnd = [this] {
-        if (auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal))
-            parameter->endChangeGesture();
-    };
+    valueBox.onGestureStart = [this] { valueBoxAttachment->beginGesture(); };
+    valueBox.onGestureEnd = [this] { valueBoxAttachment->endGesture(); };
 }
 
 void BrindleAudioProcessorEditor::stackOverlays()
@@ -535,22 +529,6 @@ void BrindleAudioProcessorEditor::pollPlayStep()
         lastPlayStep = step;
         trackerGrid.repaint();
     }
-}
-
-void BrindleAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    if (parameterID != paramId::manualEnvVal)
-        return;
-
-    // Any thread may get here; the box is only touched on the message thread, and only if
-    // the editor still exists by then.
-    juce::MessageManager::callAsync ([editor = safeThis, newValue] {
-        if (editor != nullptr)
-        {
-            editor->valueBox.setValue (static_cast<double> (newValue), false);
-            editor->valueBox.repaint();
-        }
-    });
 }
 
 juce::Rectangle<float> BrindleAudioProcessorEditor::logoArea (int width, int height)

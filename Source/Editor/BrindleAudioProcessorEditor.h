@@ -22,8 +22,7 @@ class BrindleAudioProcessor;
 // command, noise and volume controls bound to the parameters, with the logo and its about
 // panel. Everything is laid out once in an 850 x 334 design space scaled to the window width.
 class BrindleAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    private juce::Timer,
-                                    private juce::AudioProcessorValueTreeState::Listener
+                                    private juce::Timer
 {
 public:
     static constexpr int designWidth = 850;
@@ -57,7 +56,6 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     void timerCallback() override { pollPlayStep(); }
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // The steps of construction, in the order the constructor takes them.
     void setUpWindow();
@@ -171,9 +169,9 @@ private:
     StealthLinkButton linkButton;
     AboutButtonLookAndFeel aboutLookAndFeel;
 
-    // Made on the message thread before the parameter listener is registered, so that the
-    // listener only ever copies it.
-    SafePointer<BrindleAudioProcessorEditor> safeThis;
+    // The value box's binding: like the other controls' attachments it listens to the parameter
+    // itself, so every change reaches the box, whoever made it.
+    std::unique_ptr<juce::ParameterAttachment> valueBoxAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessorEditor)
 };
