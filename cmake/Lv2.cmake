@@ -13,13 +13,7 @@ pkg_check_modules(LV2 REQUIRED IMPORTED_TARGET lv2)
 
 add_library(Brindle_LV2 MODULE ${BRINDLE_LV2_SOURCES})
 brindle_strict_sources(${BRINDLE_LV2_SOURCES})
-# The shared code's include path and definitions, less the framework's own copy of the LV2 headers:
-# the wrapper is written on Debian's (lv2-dev).
-target_include_directories(Brindle_LV2 PRIVATE
-    "$<FILTER:$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>,EXCLUDE,LV2_SDK>"
-    "$<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>"
-    "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
-target_compile_definitions(Brindle_LV2 PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
+brindle_borrow_plugin_settings(Brindle_LV2)
 target_compile_definitions(Brindle_LV2 PRIVATE BRINDLE_LV2_URI="${BRINDLE_LV2_URI}")
 target_link_libraries(Brindle_LV2 PRIVATE Brindle PkgConfig::LV2)
 set(BRINDLE_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Brindle_artefacts/$<CONFIG>/LV2/Brindle.lv2")

@@ -66,9 +66,10 @@ target_link_libraries(Brindle
 
 # Targets that link the shared-code library Brindle instead of compiling JUCE's modules again
 # borrow its include directories and definitions.
+# The framework's own copy of the LV2 headers is left out: our LV2 code uses Debian's (lv2-dev).
 function(brindle_borrow_plugin_settings target)
     target_include_directories(${target} PRIVATE
-        "$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>"
+        "$<FILTER:$<TARGET_PROPERTY:Brindle,INCLUDE_DIRECTORIES>,EXCLUDE,LV2_SDK>"
         "$<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>"
         "$<TARGET_PROPERTY:Brindle,JUCE_GENERATED_SOURCES_DIRECTORY>")
     target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")

@@ -14,7 +14,7 @@ function(brindle_add_unit_tests name)
     set(lock "")
     # The clipboard tests and the tests that put windows on the display share the display: its
     # selection and its one keyboard focus. Two of them at once would take these from each other.
-    if(name MATCHES "^(DataTests|GridTests|EditorTests)$")
+    if(name MATCHES "^(DataTests|GridTests|EditorTests|Lv2Tests)$")
         set(lock RESOURCE_LOCK x_display)
     endif()
     gtest_discover_tests(${name}
@@ -30,6 +30,16 @@ foreach(dir ${BRINDLE_TEST_DIRS})
         file(GLOB area_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
         if(area_sources)
             brindle_add_unit_tests(${area}Tests ${area_sources})
+        endif()
+        if(area STREQUAL "Lv2" AND TARGET Brindle_LV2)
+            # The wrapper's instance and window, compiled in and driven directly, with a window on
+            # the display as their parent.
+            set(lv2_wrapper_sources ${BRINDLE_LV2_SOURCES})
+            list(FILTER lv2_wrapper_sources EXCLUDE REGEX "Entry\\.cpp$")
+            find_package(X11 REQUIRED)
+            target_sources(Lv2Tests PRIVATE ${lv2_wrapper_sources} "${BRINDLE_TEST_ROOT}/Support/X11Setup.cpp")
+            target_compile_definitions(Lv2Tests PRIVATE BRINDLE_LV2_URI="${BRINDLE_LV2_URI}")
+            target_link_libraries(Lv2Tests PRIVATE PkgConfig::LV2 X11::X11)
         endif()
         if(area STREQUAL "Editor")
             # The focus tests put the window on the display, through Xlib's error handler.

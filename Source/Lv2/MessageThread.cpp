@@ -9,7 +9,8 @@ MessageThread::MessageThread() : Thread ("Brindle LV2 messages")
 
 MessageThread::~MessageThread()
 {
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    // No stopDispatchLoop(): the loop here ends with the thread, and a quit message would stop
+    // every later message of the process's message manager from being posted.
     stop();
 }
 

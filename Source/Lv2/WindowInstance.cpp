@@ -1,6 +1,7 @@
 #include "WindowInstance.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace lv2Wrapper
@@ -14,6 +15,8 @@ WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Functio
       touchFeature (touch)
 {
     hostValues.fill (std::numeric_limits<float>::quiet_NaN());
+    for (const auto& row : parameterTable)
+        portValuesSeen[static_cast<std::size_t> (row.index)] = instance.lastPortValue (row.index);
 
     auto& processor = instance.getProcessor();
     editor.reset (processor.createEditorIfNeeded());
@@ -73,15 +76,25 @@ void WindowInstance::writeIfHostDiffers (std::size_t index)
     const auto& row = parameterTable[index];
     const auto plain = parameters[index]->convertFrom0to1 (parameters[index]->getValue());
 
-    const auto held = [&] (float portValue) {
-        return ! std::isnan (portValue) && lv2Ports::plainValueOf (row, portValue) == plain;
-    };
-    // Either the host told the window, or the instance applied it from the port: no write.
-    if (held (hostValues[index]) || held (instance.lastPortValue (row.index)))
+    // A value the host put on the port since the window last looked is what the host holds now,
+    // even before its port event arrives: its echo in the window is not written back.
+    const auto portValue = instance.lastPortValue (row.index);
+    if (std::memcmp (&portValue, &portValuesSeen[index], sizeof (float)) != 0)
+    {
+        portValuesSeen[index] = portValue;
+        hostValues[index] = portValue;
+    }
+
+    if (std::isnan (hostValues[index]))
+    {
+        // The host has said nothing yet: it holds the default.
+        if (plain == static_cast<float> (row.defaultValue))
+            return;
+    }
+    else if (lv2Ports::plainValueOf (row, hostValues[index]) == plain)
+    {
         return;
-    // The host has said nothing yet and the value is the one it starts from.
-    if (std::isnan (hostValues[index]) && plain == static_cast<float> (row.defaultValue))
-        return;
+    }
 
     hostValues[index] = plain;
     writeFunction (controller, static_cast<std::uint32_t> (index), sizeof (float), 0, &plain);

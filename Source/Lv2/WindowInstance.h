@@ -56,8 +56,11 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
 
-    // What the host holds on each port, from its port events: NaN until it says.
+    // What the host holds on each port, from its port events and the window's own writes: NaN
+    // until it says.
     std::array<float, numParameters> hostValues {};
+    // The instance's last reading of each port, as the window last saw it.
+    std::array<float, numParameters> portValuesSeen {};
     // Changes made off the message thread (a state restored by the host), written at the next idle.
     std::array<std::atomic<bool>, numParameters> pendingWrites {};
     bool hostRequestedResize = false;
