@@ -476,7 +476,10 @@ check_earlier_lv2_session() {
     local differences
     differences="$(python3 -c 'import json,sys
 expected, saved = (json.loads(a) for a in sys.argv[1:3])
-print("; ".join(k for k in ("parameters", "sampleNames", "envData") if expected[k] != saved[k]))' "$expected" "$saved")"
+# Parameters added since the fixture was saved start at their defaults: only those it holds count.
+wrong = ["%s saved %s, fixture %g" % (k, saved["parameters"].get(k), v) for k, v in sorted(expected["parameters"].items()) if saved["parameters"].get(k) != v]
+wrong += [k for k in ("sampleNames", "envData") if expected[k] != saved[k]]
+print("; ".join(wrong))' "$expected" "$saved")"
     if [ -z "$differences" ]; then
         report PASS "$label (g) a session of the earlier LV2 build reopens with its instrument" "$(json_get "$saved" '", ".join("%s %g" % (k, v) for k, v in sorted(d["parameters"].items()) if k in ("sample", "envShape", "cmdSteps", "noteVol"))'); bank as saved"
     else
