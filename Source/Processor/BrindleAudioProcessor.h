@@ -92,11 +92,11 @@ private:
     // Every load of a file or a factory instrument into the bank: one history step each.
     BankLoads bankLoads { bank, editHistory };
 
-    // An LV2 host hears of a parameter moved in the window only as a patch message on the
-    // plug-in's output, which some hosts (Ardour 7) never apply to their own controls, so their
-    // project is not marked modified. There, the end of every gesture that changed a value also
-    // sends the state-changed notification that bank edits send: once per gesture, not per value.
-    // Other formats report parameter changes (and their gestures) to the host themselves.
+    // Under LV2 the end of every gesture that changed a value also sends the state-changed
+    // notification that bank edits send: once per gesture, not per value. It was needed while the
+    // LV2 build was the framework's export, whose patch messages Ardour 7 never applied to its
+    // controls; the LV2 wrapper's control ports now carry every move to the host, so it is
+    // redundant there (and harmless). Other formats report parameter changes themselves.
     class GestureEndNotices final : private juce::AudioProcessorParameter::Listener
     {
     public:

@@ -18,9 +18,10 @@ juce::String volumeDigit (int value);
 } // namespace paramText
 
 // How the integer parameters present themselves to hosts. Stepped: a VST3 host gets a step count
-// of (maximum - minimum) and lists every value text. Continuous: JUCE's LV2 export writes the
-// scale points of a stepped parameter as normalised values while its ports carry plain values,
-// so a host would offer "A" at 0.25 for the shape; there the integers stay continuous.
+// of (maximum - minimum) and lists every value text. Continuous: chosen under LV2, where the
+// framework's export wrote the scale points of a stepped parameter as normalised values beside
+// plain port values; the LV2 wrapper describes its ports from the parameter table instead, so
+// the choice no longer reaches an LV2 host.
 enum class IntegerSteps
 {
     stepped,
