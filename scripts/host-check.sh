@@ -20,7 +20,7 @@
 #       with it;
 #   (f) Load All opened and cancelled: the dialog goes away and Ardour lives on (no X error);
 #   (g) LV2 only: a session of the earlier, framework-exported LV2 build (the state of
-#       Tests/Data/Fixtures/1.0.3/lv2-state, no parameter ports) reopens with its instrument,
+#       Tests/Data/Fixtures/format-1/lv2-state, no parameter ports) reopens with its instrument,
 #       parameters and bank, and Ardour's controls show the instrument's values when its window
 #       has opened (the port values saved next are the instrument's).
 # --repeat N runs (d) and (f) N times over in the same session (default 1).
@@ -443,7 +443,7 @@ check_load_all_cancel() {
 #------------------------------------------------------------------------------ (g)
 check_earlier_lv2_session() {
     local label="LV2" name="hc-lv2-earlier" uid session_dir session_file main expected saved ports
-    local fixture="$repo/Tests/Data/Fixtures/1.0.3/lv2-state"
+    local fixture="$repo/Tests/Data/Fixtures/format-1/lv2-state"
     session_dir="$work/$name"
     session_file="$session_dir/$name.ardour"
     uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"

@@ -266,7 +266,7 @@ TEST_F (Lv2Host, ThePluginsOwnValuesStandUntilTheHostMovesThePort)
 // the ports left at their defaults do not overwrite it.
 TEST_F (Lv2Host, ASessionOfTheEarlierLv2BuildRestoresItsInstrument)
 {
-    const auto fixture = juce::File (BRINDLE_FIXTURES_PATH).getChildFile ("1.0.3/lv2-state/state.ttl");
+    const auto fixture = juce::File (BRINDLE_FIXTURES_PATH).getChildFile ("format-1/lv2-state/state.ttl");
     ASSERT_TRUE (fixture.existsAsFile());
 
     const auto defaultBank = bankText (host.saveState());

@@ -1,5 +1,5 @@
 // Writes the LV2 session state of a built Brindle.lv2 as a host saves it (lilv_state_save), for
-// the fixture 1.0.3/lv2-state/. Belongs to no target; README.md says how it was run.
+// the fixture format-1/lv2-state/. Belongs to no target; README.md says how it was run.
 //
 //   g++ -std=c++17 WriteLv2State.cpp $(pkg-config --cflags --libs lilv-0) -o write-lv2-state
 //   ./write-lv2-state BUNDLE_DIR STATE_BLOB OUT_DIR
