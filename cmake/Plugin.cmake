@@ -75,6 +75,7 @@ function(brindle_borrow_plugin_settings target)
     target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:Brindle,COMPILE_DEFINITIONS>")
 endfunction()
 
-if(BRINDLE_BUILD_PLUGIN_FORMATS)
+# The LV2 wrapper's window is an X11 UI: the LV2 build is Linux's.
+if(BRINDLE_BUILD_PLUGIN_FORMATS AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     include(cmake/Lv2.cmake)
 endif()
