@@ -50,12 +50,14 @@ void forEachParameterEntry (juce::XmlElement& element, const std::function<void 
     }
 }
 
+// The value of every parameter entry; NaN for an entry without one.
 Values parameterValues (const State& state)
 {
     Values values;
     if (auto xml = stateXml (state))
         forEachParameterEntry (*xml, [&] (juce::XmlElement& entry) {
-            values[entry.getStringAttribute ("id").toStdString()] = entry.getDoubleAttribute ("value");
+            values[entry.getStringAttribute ("id").toStdString()] =
+                entry.hasAttribute ("value") ? entry.getDoubleAttribute ("value") : std::nan ("");
         });
     return values;
 }
@@ -294,6 +296,33 @@ TEST_F (Lv2Host, ASessionOfTheEarlierLv2BuildRestoresItsInstrument)
     ASSERT_TRUE (fixtureBank.isNotEmpty());
     EXPECT_NE (fixtureBank, defaultBank);
     EXPECT_EQ (bankText (saved), fixtureBank);
+
+    // Parameters the earlier build did not have play at their defaults; the parameter tree saves
+    // them without a value until they are moved (the framework writes a parameter's value once
+    // it changes), which loads as the default again. What is saved loads again, the same.
+    for (const auto& row : parameterTable)
+    {
+        if (expected.count (row.id) == 0)
+        {
+            ASSERT_EQ (values.count (row.id), 1u) << row.id;
+            const auto value = values.at (row.id);
+            EXPECT_TRUE (std::isnan (value) || value == row.defaultValue) << row.id << " " << value;
+        }
+    }
+    Lv2TestHost again { BRINDLE_LV2_BUNDLE_PATH, pluginUri };
+    ASSERT_TRUE (again.restoreState (saved));
+    again.run();
+    const auto reloaded = again.saveState();
+    const auto reloadedValues = parameterValues (reloaded);
+    ASSERT_EQ (reloadedValues.size(), values.size());
+    for (const auto& [id, value] : values)
+    {
+        ASSERT_EQ (reloadedValues.count (id), 1u) << id;
+        const auto reloadedValue = reloadedValues.at (id);
+        EXPECT_TRUE (reloadedValue == value || (std::isnan (reloadedValue) && std::isnan (value)))
+            << id << ": " << value << " then " << reloadedValue;
+    }
+    EXPECT_EQ (bankText (reloaded), fixtureBank);
 }
 // The wrapper adds nothing to the sound: the same notes and parameter values play sample for
 // sample as through the VST3 build, at the same block size.

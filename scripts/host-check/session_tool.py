@@ -151,7 +151,9 @@ def lv2_state_file(path):
 
 def print_state(xml_text):
     root = ET.fromstring(xml_text)
-    parameters = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+    # A parameter the state's tree never saw change (one added after the state was first written)
+    # has no value: it is at its default, and left out here.
+    parameters = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM") if p.get("value") is not None}
     bank_element = root.find("Bank")
     if bank_element is None:
         fail("the state has no Bank")
