@@ -15,12 +15,20 @@
   add-lv2-state SESSION.ardour STATE_DIR          give the instrument (added by add-plugin) the
                                                   LV2 state saved in STATE_DIR (state.ttl and its
                                                   manifest.ttl), as Ardour keeps a saved state
+  write-midi FILE.mid                             write the short phrase the export check plays
+  add-midi SESSION.ardour FILE.mid SECONDS        put FILE.mid on the MIDI track as one region at
+                                                  the session's start, send the track's stereo
+                                                  output to the master bus and make the session
+                                                  range 0..SECONDS, what Ardour's command-line
+                                                  export renders; prints the region's length in
+                                                  samples
 """
 
 import base64
 import json
 import os
 import re
+import shutil
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -216,6 +224,135 @@ def add_lv2_state(path, state_dir):
     tree.write(path, encoding="UTF-8", xml_declaration=True)
 
 
+# The phrase: (start, length) in eighth notes at 120 bpm, note number, velocity. Eighths are
+# 12000 samples at 48 kHz, so every event falls on a whole sample at the common rates.
+PHRASE = [((0, 1), 60, 100), ((1, 1), 64, 90), ((2, 1), 67, 110), ((3, 3), 72, 127),
+          ((6, 1), 67, 64), ((7, 2), 55, 100), ((10, 1), 48, 80)]
+PPQN = 960
+
+
+def variable_length(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, (value & 0x7F) | 0x80)
+        value >>= 7
+    return bytes(out)
+
+
+def write_midi(path):
+    """A format 0 standard MIDI file of PHRASE on channel 1, with its tempo (120 bpm) and 4/4."""
+    events = []
+    for (start, length), note, velocity in PHRASE:
+        on, off = start * PPQN // 2, (start + length) * PPQN // 2
+        events.append((off, 0, bytes([0x80, note, 0])))   # note-offs first at the same tick
+        events.append((on, 1, bytes([0x90, note, velocity])))
+    events.sort(key=lambda e: (e[0], e[1]))
+    track = bytearray(b"\0\xff\x51\x03\x07\xa1\x20" + b"\0\xff\x58\x04\x04\x02\x18\x08")
+    now = 0
+    for tick, _, data in events:
+        track += variable_length(tick - now) + data
+        now = tick
+    track += b"\0\xff\x2f\0"
+    with open(path, "wb") as out:
+        out.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, PPQN))
+        out.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+
+
+def add_midi(path, midi_file, seconds):
+    tree = ET.parse(path)
+    session = tree.getroot()
+    route = midi_route(session)
+    folder = os.path.dirname(os.path.abspath(path))
+    name = os.path.basename(path)[:-len(".ardour")]
+    rate = int(session.get("sample-rate"))
+    tempo_map = session.find("TempoMap")
+    superclock_rate = int(tempo_map.get("superclocks-per-second")) if tempo_map is not None else 282240000
+    midi_folder = os.path.join(folder, "interchange", name, "midifiles")
+    os.makedirs(midi_folder, exist_ok=True)
+    file_name = os.path.basename(midi_file)
+    shutil.copyfile(midi_file, os.path.join(midi_folder, file_name))
+
+    with open(midi_file, "rb") as source:
+        data = source.read()
+    (ppqn,) = struct.unpack_from(">H", data, 12)
+    # The region ends at the file's end of track, read back from its delta times.
+    ticks, position, end = 0, 22, len(data)
+    while position < end:
+        delta = 0
+        while True:
+            byte = data[position]
+            position += 1
+            delta = (delta << 7) | (byte & 0x7F)
+            if not byte & 0x80:
+                break
+        ticks += delta
+        status = data[position]
+        if status == 0xFF:
+            length = data[position + 2]
+            position += 3 + length
+        else:
+            position += 3
+    # Beat time in Ardour: 1920 ticks a quarter note; the phrase is at 120 bpm. A length is
+    # "<distance>@<position>".
+    length_ticks = ticks * 1920 // ppqn
+    length_samples = ticks * rate // (2 * ppqn)
+
+    counter = int(session.get("id-counter"))
+    session.set("id-counter", str(counter + 16))
+    source_id, whole_id, region_id, location_id = (str(counter + i) for i in range(4))
+
+    sources = session.find("Sources")
+    ET.SubElement(sources, "Source", {"name": file_name, "type": "midi", "flags": "", "id": source_id,
+                                       "origin": "", "captured-for": route.get("name")})
+
+    def region(region_id, whole):
+        return {"name": file_name[:-4] + ("" if whole else ".1"), "muted": "0", "opaque": "1", "locked": "0",
+                "video-locked": "0", "automatic": "0", "whole-file": "1" if whole else "0", "import": "0",
+                "external": "0", "sync-marked": "0", "left-of-split": "0", "right-of-split": "0",
+                "hidden": "0", "position-locked": "0", "valid-transients": "0",
+                "start": "b0", "length": "b%d@b0" % length_ticks, "position": "b0", "sync-position": "b0",
+                "ancestral-start": "b0", "ancestral-length": "b0@b0", "stretch": "1", "shift": "1",
+                "layering-index": "0", "tags": "", "contents": "1", "id": region_id, "type": "midi",
+                "first-edit": "nothing", "source-0": source_id, "master-source-0": source_id}
+
+    ET.SubElement(session.find("Regions"), "Region", region(whole_id, True))
+    playlist = next((p for p in session.iter("Playlist") if p.get("id") == route.get("midi-playlist")), None)
+    if playlist is None:
+        fail("the MIDI track's playlist is not in the session")
+    ET.SubElement(playlist, "Region", region(region_id, False))
+
+    # The track was made with no instrument, so its output is one MIDI port: the instrument's two
+    # channels go to two audio ports on the master bus instead, with the panner bypassed so they
+    # pass as they are.
+    master = next((r for r in session.iter("Route") if "MasterOut" in (r.find("PresentationInfo").get("flags") or "")), None)
+    if master is None:
+        fail("the session has no master bus")
+    master_inputs = [port.get("name") for io in master.findall("IO") if io.get("direction") == "Input"
+                     for port in io.findall("Port") if port.get("type") == "audio"]
+    output = next((io for io in route.findall("IO") if io.get("direction") == "Output"), None)
+    if output is None or len(master_inputs) != 2:
+        fail("the MIDI track has no output, or the master bus no stereo input")
+    for port in list(output):
+        output.remove(port)
+    output.set("default-type", "audio")
+    for channel, master_input in enumerate(master_inputs, 1):
+        port = ET.SubElement(output, "Port", {"type": "audio", "name": "%s/audio_out %d" % (output.get("name"), channel)})
+        ET.SubElement(port, "Connection", {"other": master_input})
+    for processor in route.findall("Processor"):
+        if processor.get("type") == "main-outs":
+            for shell in processor.findall("PannerShell"):
+                shell.set("bypassed", "1")
+
+    locations = session.find("Locations")
+    ET.SubElement(locations, "Location", {
+        "id": location_id, "name": "session", "start": "a0",
+        "end": "a%d" % (round(float(seconds) * rate) * (superclock_rate // rate)),
+        "flags": "IsSessionRange", "locked": "0", "timestamp": "0", "cue": "0"})
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+    print(length_samples)
+
+
 def main(argv):
     commands = {
         "add-plugin": (add_plugin, 4),
@@ -226,6 +363,8 @@ def main(argv):
         "markers": (markers, 1),
         "port-values": (port_values, 1),
         "add-lv2-state": (add_lv2_state, 2),
+        "write-midi": (write_midi, 1),
+        "add-midi": (add_midi, 3),
     }
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
