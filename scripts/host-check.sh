@@ -3,7 +3,7 @@
 # session, the plug-in's own window driven with xdotool. Not part of ./scripts/test.sh.
 #
 #   scripts/host-check.sh [--vst3 BUNDLE] [--lv2 BUNDLE] [--only vst3|lv2] [--shots DIR] [--keep]
-#                         [--repeat N]
+#                         [--repeat N] [--render PROGRAM]
 #
 # For each format:
 #   (a) a volume-bar drag in the grid must mark the session modified (Ardour's title gets a
@@ -23,6 +23,10 @@
 #       Tests/Data/Fixtures/format-1/lv2-state, no parameter ports) reopens with its instrument,
 #       parameters and bank, and Ardour's controls show the instrument's values when its window
 #       has opened (the port values saved next are the instrument's).
+#   (h) headless export: a session with a short MIDI phrase on the instrument's track, exported
+#       by ardour7-export (32-bit float, no normalising), holds sample for sample what
+#       brindle-render makes of the same MIDI file at the same rate; the LV2's export is the
+#       VST3's. Silence fails.
 # --repeat N runs (d) and (f) N times over in the same session (default 1).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
@@ -34,6 +38,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 helpers="$repo/scripts/host-check"
 vst3_bundle="$repo/build/Brindle_artefacts/Release/VST3/Brindle.vst3"
 lv2_bundle="$repo/build/Brindle_artefacts/Release/LV2/Brindle.lv2"
+render_program="$repo/build/Brindle_artefacts/Release/brindle-render"
 formats=(vst3 lv2)
 shots=""
 keep=0
@@ -49,7 +54,8 @@ while [ $# -gt 0 ]; do
         --shots) shots="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
         --repeat) repeat="$2"; shift 2 ;;
-        -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --render) render_program="$(absolute "$2")"; shift 2 ;;
+        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -79,6 +85,9 @@ fi
 ardour_libs=/usr/lib/ardour7
 ardour_binary="$(ls "$ardour_libs"/ardour-7* 2>/dev/null | head -1)"
 [ -x "$ardour_binary" ] || { echo "error: no Ardour 7 binary in $ardour_libs" >&2; exit 2; }
+
+[ -x /usr/bin/ardour7-export ] || { echo "error: no ardour7-export (Debian's ardour package)" >&2; exit 2; }
+[ -x "$render_program" ] || { echo "error: no brindle-render at $render_program (build brindle-render first)" >&2; exit 2; }
 
 for format in "${formats[@]}"; do
     bundle_var="${format}_bundle"
@@ -498,6 +507,93 @@ print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in s
     stop_ardour
 }
 
+#------------------------------------------------------------------------------ (h)
+export_seconds=7
+export_rate=48000
+export_vst3_wav=""
+
+plugin_uid() {   # plugin_uid FORMAT -> what the session names the plug-in by
+    if [ "$1" = vst3 ]; then
+        env "${ardour_env[@]}" timeout 60 "$ardour_libs/ardour-vst3-scanner" -v -f "$home/.vst3/Brindle.vst3" 2>&1 \
+            | sed -n 's/.*<VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' | head -1
+    else
+        python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2"
+    fi
+}
+
+render_reference() {   # the renderer's take on the phrase, once: $work/phrase-render.wav
+    [ -f "$work/phrase-render.wav" ] && return 0
+    python3 "$helpers/session_tool.py" write-midi "$work/phrase.mid"
+    timeout 120 "$render_program" --plugin "$home/.vst3/Brindle.vst3" --midi "$work/phrase.mid" \
+        --out "$work/phrase-render.wav" --seconds "$export_seconds" --rate "$export_rate" --bits 32 \
+        >"$work/render.log" 2>&1
+}
+
+check_export() {
+    local format="$1" label uid name session_dir session_file wav tries took result
+    label="$(echo "$format" | tr a-z A-Z)"
+    name="hx-$format"
+    session_dir="$work/$name"
+    session_file="$session_dir/$name.ardour"
+    wav="$work/$name.wav"
+
+    if ! render_reference; then
+        cat "$work/render.log" >&2
+        report FAIL "$label (h) export: brindle-render renders the phrase"
+        return
+    fi
+    uid="$(plugin_uid "$format")"
+    if [ -z "$uid" ]; then
+        report FAIL "$label (h) export: Ardour's scanner finds the plug-in"
+        return
+    fi
+    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
+            "$helpers/new-session.lua" "$session_dir" "$name" </dev/null >"$work/$name-lua.log" 2>&1; then
+        cat "$work/$name-lua.log" >&2
+        report FAIL "$label (h) export: headless session with a MIDI track"
+        return
+    fi
+    python3 "$helpers/session_tool.py" add-plugin "$session_file" "$format" "$uid" Brindle >/dev/null
+    python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/phrase.mid" "$export_seconds" >/dev/null
+
+    # Float samples: no dither or rounding; no -n: no normalising. The tool reads its standard
+    # input; with none it has now and then never finished, so it gets /dev/null, a time limit and
+    # a second try.
+    for tries in 1 2; do
+        rm -f "$wav"
+        took=$SECONDS
+        if timeout 90 ardour7-export -b float -s "$export_rate" -o "$wav" "$session_dir" "$name" \
+                </dev/null >"$work/$name-export-$tries.log" 2>&1 && [ -s "$wav" ]; then
+            break
+        fi
+        echo "     $label export try $tries did not finish (exit or time limit): $(tail -1 "$work/$name-export-$tries.log")"
+        rm -f "$wav"
+    done
+    took=$((SECONDS - took))
+    if [ ! -s "$wav" ]; then
+        report FAIL "$label (h) headless export is the renderer's, sample for sample" "ardour7-export wrote nothing"
+        return
+    fi
+
+    result="$(python3 "$helpers/compare_audio.py" "$work/phrase-render.wav" "$wav")"
+    if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
+        report PASS "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"%d frames x %d at %d Hz, sample md5 %s, first sound at frame %d, peak %.3f" % (d["frames"][1], d["channels"][1], d["rates"][1], d["md5"][1], d["firstSound"][1], d["peak"][1])'); export $took s"
+    else
+        report FAIL "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"frames %s, channels %s, rates %s, sample md5 %s, first sound %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["channels"], d["rates"], d["md5"], d["firstSound"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+    fi
+
+    if [ "$format" = vst3 ]; then
+        export_vst3_wav="$wav"
+    elif [ -n "$export_vst3_wav" ]; then
+        result="$(python3 "$helpers/compare_audio.py" "$export_vst3_wav" "$wav")"
+        if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
+            report PASS "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"%d frames, sample md5 %s" % (d["frames"][1], d["md5"][1])')"
+        else
+            report FAIL "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"frames %s, sample md5 %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["md5"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+        fi
+    fi
+}
+
 #------------------------------------------------------------------------------ one format
 check_format() {
     local format="$1" label uid name session_dir session_file main plugin area
@@ -689,6 +785,7 @@ print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k
 
 for format in "${formats[@]}"; do
     check_format "$format"
+    check_export "$format"
     if [ "$format" = lv2 ]; then check_earlier_lv2_session; fi
 done
 
