@@ -557,7 +557,7 @@ check_export() {
     python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/phrase.mid" "$export_seconds" >/dev/null
 
     # Float samples: no dither or rounding; no -n: no normalising. The tool reads its standard
-    # input; with none it has now and then never finished, so it gets /dev/null, a time limit and
+    # input, and has now and then hung after printing "Writing": it gets /dev/null, a time limit and
     # a second try.
     for tries in 1 2; do
         rm -f "$wav"
