@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt (as root, or through sudo).
+# Installs the Debian packages listed in debian-packages.txt, or in the list file given (as root,
+# or through sudo).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t packages < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed '/^\s*$/d')
+list="${1:-$here/debian-packages.txt}"
+mapfile -t packages < <(grep -v '^\s*#' "$list" | sed '/^\s*$/d')
 
 missing=()
 for package in "${packages[@]}"; do
