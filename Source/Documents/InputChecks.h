@@ -8,9 +8,17 @@
 // integer conversions that saturate where the framework's would overflow.
 namespace inputChecks
 {
+// For characters of a String and for the bytes of raw text alike: a byte is compared as a byte,
+// never widened to a character, whose type is signed on some systems and unsigned on others.
 constexpr bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
 constexpr bool isHexDigit (juce::juce_wchar c) noexcept
+{
+    return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+constexpr bool isHexDigit (char c) noexcept
 {
     return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
