@@ -8,10 +8,16 @@ target_link_libraries(brindle_host_juce
     PRIVATE
         juce::juce_audio_processors
         juce::juce_audio_formats
-        # Debian's JUCE decodes images with the system's libpng and libjpeg.
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     PUBLIC
         juce::juce_recommended_config_flags)
+
+# Debian's JUCE decodes images with the system's libpng and libjpeg; on Windows with the
+# cross-built ones that cmake/Windows.cmake links.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(brindle_host_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+else()
+    target_link_libraries(brindle_host_juce PUBLIC brindle_windows_libraries)
+endif()
 
 target_compile_definitions(brindle_host_juce
     PUBLIC

@@ -1,10 +1,9 @@
+#include "CommandLine.h"
 #include "RenderCommand.h"
 
 #include "Documents/RegularFile.h"
 
 #include <juce_events/juce_events.h>
-
-#include <sys/utsname.h>
 
 namespace
 {
@@ -23,12 +22,10 @@ juce::String refusalOf (const juce::File& bundle)
         case regularFile::Entry::folder:   break;
     }
 
-    utsname machine {};
-    if (::uname (&machine) != 0)
+    const auto module = PluginLocation::moduleInside (bundle);
+    if (module == juce::File())
         return {};
 
-    const auto module = bundle.getChildFile ("Contents").getChildFile (juce::String (machine.machine) + "-linux")
-                            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     const auto entry = regularFile::entryOf (module);
 
     if (entry == regularFile::Entry::other || entry == regularFile::Entry::folder)
@@ -57,7 +54,7 @@ std::unique_ptr<juce::AudioProcessor> loadBundle (const std::optional<PluginLoca
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, PluginLocation::fileToOpen (bundle).getFullPathName());
 
     if (found.isEmpty())
     {
@@ -87,5 +84,5 @@ int main (int argc, char* argv[])
     {
         return loadBundle (command.pluginFor (options), options, error);
     };
-    return command.run (juce::StringArray (argv + 1, argc - 1));
+    return command.run (commandLineArguments (argc, argv));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The renderer's output, written so that no file is ever destroyed: the bytes go to a hidden
@@ -11,6 +12,7 @@
 // of them are written and flushed to the disk is the temporary renamed over the target. Until then,
 // and after any failure, the target is as it was and the temporary is gone. The file can be written
 // through a seekable stream, so that a format writer can go back and finish its header.
+// OutputFile.cpp is the POSIX implementation, OutputFileWindows.cpp the Windows one.
 class OutputFile
 {
 public:
@@ -21,8 +23,8 @@ public:
         juce::File resolved;    // the file to replace: the target, or the file a symbolic link names
     };
 
-    // A target is refused when it is one of `inputs` (the same file, by device and inode, whatever
-    // the path; a folder among the inputs, a plug-in bundle, stands for every file in it), a folder,
+    // A target is refused when it is one of `inputs` (the same file, by device and inode, or on
+    // Windows by volume serial number and file index, whatever the path; a folder among the inputs, a plug-in bundle, stands for every file in it), a folder,
     // anything but a regular file (a device, a pipe, a socket), read-only, or in a folder that does
     // not exist.
     static Check check (const juce::File& target, const std::vector<juce::File>& inputs);
@@ -62,8 +64,13 @@ private:
     juce::String fail (const juce::String& what);
 
     juce::File target;
+#if JUCE_WINDOWS
+    std::wstring temporaryPath;
+    void* handle = reinterpret_cast<void*> (static_cast<std::intptr_t> (-1)); // INVALID_HANDLE_VALUE
+#else
     std::string temporaryPath;
     int descriptor = -1;
+#endif
     std::vector<std::uint8_t> buffer;
     std::int64_t bufferStart = 0;    // where the buffered bytes go: the system's file position
     std::int64_t end = 0;            // the size handed to the system so far

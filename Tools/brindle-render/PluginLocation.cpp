@@ -1,9 +1,41 @@
 #include "PluginLocation.h"
 
+#if ! JUCE_WINDOWS
+ #include <sys/utsname.h>
+#endif
+
 namespace
 {
 const char* const bundleName = "Brindle.vst3";
-const char* const systemVst3Folder = "/usr/lib/vst3";
+
+#if JUCE_WINDOWS
+// A folder from the environment, or the usual one when the variable is not set.
+juce::File environmentFolder (const char* variable, const juce::String& fallback)
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable (variable, fallback));
+}
+
+juce::File systemVst3Folder()
+{
+    return environmentFolder ("CommonProgramFiles", "C:\\Program Files\\Common Files").getChildFile ("VST3");
+}
+
+juce::File userVst3Folder()
+{
+    return juce::File::getSpecialLocation (juce::File::windowsLocalAppData).getChildFile ("Programs")
+        .getChildFile ("Common").getChildFile ("VST3");
+}
+#else
+juce::File systemVst3Folder()
+{
+    return juce::File ("/usr/lib/vst3");
+}
+
+juce::File userVst3Folder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+}
+#endif
 
 juce::File besideProgram (const juce::File& programFolder)
 {
@@ -25,9 +57,8 @@ juce::String PluginLocation::describe() const
 
 PluginLocation::Places PluginLocation::Places::standard()
 {
-    return { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory(),
-             juce::File (systemVst3Folder),
-             juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3") };
+    return { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory(), systemVst3Folder(),
+             userVst3Folder() };
 }
 
 juce::String PluginLocation::Places::listSearched() const
@@ -45,4 +76,27 @@ std::optional<PluginLocation> PluginLocation::find (const Places& places)
         if (candidate.bundle.isDirectory())
             return candidate;
     return std::nullopt;
+}
+
+juce::File PluginLocation::moduleInside (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    // Brindle is built for x86-64 only.
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#else
+    utsname machine {};
+    if (::uname (&machine) != 0)
+        return {};
+    return bundle.getChildFile ("Contents").getChildFile (juce::String (machine.machine) + "-linux")
+        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
+}
+
+juce::File PluginLocation::fileToOpen (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return moduleInside (bundle);
+#endif
+    return bundle;
 }
