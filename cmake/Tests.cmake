@@ -16,17 +16,13 @@ function(brindle_add_unit_tests name)
     if(name MATCHES "^(DataTests|GridTests|EditorTests|Lv2Tests)$")
         set(lock RESOURCE_LOCK x_display)
     endif()
-    set(filter "")
-    if(WIN32 AND name STREQUAL "DataTests")
-        # Under Wine the message that ends a load does not always arrive (after some loads
-        # none does, also no later message): the load tests that count host notifications are
-        # left out there until that is understood.
-        set(filter TEST_FILTER "-BankLoadsTest.*")
+    if(WIN32)
+        brindle_add_wine_test(${name} "unit" ${lock})
+        return()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST
-        ${filter}
         PROPERTIES LABELS "unit" TIMEOUT 600 ${lock})
 endfunction()
 

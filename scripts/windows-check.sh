@@ -30,7 +30,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     section "Wine prefix"
     wineboot -i
 fi
-wineserver -p 60 # one server for all the runs below, gone a minute after the last
 
 section "unit tests under Wine"
 (cd "$win" && ctest --output-on-failure -j "$jobs" --timeout 900)

@@ -41,7 +41,6 @@ gone() { [ ! -e "$drive/Program Files/Brindle" ] && [ ! -e "$drive/Program Files
 gone || { echo "error: Brindle is already installed in $WINEPREFIX" >&2; exit 1; }
 
 wine "$installer" /S
-wineserver -w 2>/dev/null || true
 wait_for test -f "$uninstaller" || fail "the installer did not finish"
 for entry in "${files[@]}"; do
     IFS='|' read -r landed built <<<"$entry"
@@ -67,7 +66,6 @@ fi
 
 # The uninstaller as Windows' settings would run it silently: the registered command.
 wine "C:\\Program Files\\Brindle\\Uninstall.exe" /S
-wineserver -w 2>/dev/null || true
 if wait_for gone; then echo "ok   uninstalled: the programs, the bundle and the Start-menu entry are gone"; else fail "left after uninstalling: $(ls -R "$drive/Program Files/Brindle" "$drive/Program Files/Common Files/VST3" 2>&1 | head -20)"; fi
 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstaller's registry key is still there" || echo "ok   registry key removed"
 
