@@ -2,7 +2,8 @@
 # The test suite: installs what is needed, builds everything with tests and runs them through
 # CTest (under a virtual X server, for the clipboard and the editor), the engine's own tests
 # first. With --all (what CI runs) it then builds the Debian package and checks it installed
-# (scripts/package-check.sh), and builds and runs the sanitizer trees and the fuzzer.
+# (scripts/package-check.sh), builds and runs the sanitizer trees and the fuzzer, and last
+# cross-builds the Windows release and checks it under Wine (scripts/windows-check.sh).
 #   scripts/test.sh          the quick path, for a change of a line
 #   scripts/test.sh --all    everything
 set -euo pipefail
@@ -44,7 +45,7 @@ section "Unit, host and end-to-end tests"
 (cd "$root/build" && run_with_display ctest --output-on-failure -j "$jobs" --timeout 900 -LE engine)
 
 if ! $all; then
-    section "All tests passed (scripts/test.sh --all adds the Debian package, the sanitizer trees and the fuzzer)"
+    section "All tests passed (scripts/test.sh --all adds the Debian package, the sanitizer trees, the fuzzer and the Windows build)"
     exit 0
 fi
 
@@ -80,5 +81,8 @@ run_tests_in "$root/build-tsan" "${tsan_tests[@]}"
 
 section "Fuzzing the document readers and the state (in the asan tree)"
 BRINDLE_FUZZ_BUILD="$root/build-asan" bash "$root/scripts/fuzz.sh"
+
+section "Windows: cross-built, checked under Wine against the Release tree"
+"$root/scripts/windows-check.sh" --linux-build "$root/build"
 
 section "All tests passed"
