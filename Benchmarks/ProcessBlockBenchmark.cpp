@@ -54,13 +54,16 @@ void reportPerSample (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void renderHeldNote (benchmark::State& state, void (*setUp) (BrindleAudioProcessor&))
+// `wheel`: the bend wheel's position when the note starts (8192 is the centre, no message).
+void renderHeldNote (benchmark::State& state, void (*setUp) (BrindleAudioProcessor&), int wheel = 8192)
 {
     BrindleAudioProcessor processor;
     setUp (processor);
     processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    if (wheel != 8192)
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, wheel), 0);
     midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
     processor.processBlock (buffer, midi);
     midi.clear();
@@ -113,12 +116,17 @@ void BM_HeavyInstrumentGate (benchmark::State& state)
 // The heavy instrument played from a keyboard: a 12-semitone bend range, velocity on, and the
 // wheel moving all the time, a new position every 32 samples (under a millisecond, as fast as
 // a wheel sends), so that the bent periods are worked out again and again.
-void BM_HeavyInstrumentWheelMoving (benchmark::State& state)
+void makeHeavyForKeyboard (BrindleAudioProcessor& processor)
 {
-    BrindleAudioProcessor processor;
     makeHeavy (processor, 1);
     setParameter (processor, paramId::pitchBendRange, 12);
     setParameter (processor, paramId::velocityOn, 1);
+}
+
+void BM_HeavyInstrumentWheelMoving (benchmark::State& state)
+{
+    BrindleAudioProcessor processor;
+    makeHeavyForKeyboard (processor);
     processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -144,24 +152,7 @@ void BM_HeavyInstrumentWheelMoving (benchmark::State& state)
 // The same instrument with the wheel held away from the centre: every register pass bends.
 void BM_HeavyInstrumentWheelHeld (benchmark::State& state)
 {
-    BrindleAudioProcessor processor;
-    makeHeavy (processor, 1);
-    setParameter (processor, paramId::pitchBendRange, 12);
-    setParameter (processor, paramId::velocityOn, 1);
-    processor.prepareToPlay (sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::pitchWheel (1, 11000), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 90), 0);
-    processor.processBlock (buffer, midi);
-    midi.clear();
-
-    for (auto _ : state)
-    {
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportPerSample (state);
+    renderHeldNote (state, makeHeavyForKeyboard, 11000);
 }
 
 void BM_NoteChangingEveryBlock (benchmark::State& state)

@@ -185,9 +185,18 @@ TEST (KeyboardExpression, AHeldNoteBendsItsToneAndEnvelopePeriodsByTheRange)
         EXPECT_EQ (rig.sequencer.getState().tickCounter, 2.0);
     }
 
-    // The ends of the wheel: -8192 reaches the range; +8191 stops one step short of it.
-    EXPECT_EQ (bendSemitones (12, 0), -12.0);
-    EXPECT_LT (bendSemitones (12, 16383), 12.0);
+    // The ends of the wheel on the engine itself: -8192 reaches the range (an octave down
+    // doubles the period exactly); +8191 stops one step short of it (not quite half).
+    Rig ends;
+    ends.parameters[Param::pitchBendRange] = 12.0;
+    ends.strike (60);
+    const auto unbent = ends.registers().tonePeriod;
+    ends.pitchBend = 0;
+    ends.step();
+    EXPECT_EQ (ends.registers().tonePeriod, 2.0 * unbent);
+    ends.pitchBend = 16383;
+    ends.step();
+    EXPECT_GT (ends.registers().tonePeriod, 0.5 * unbent);
 }
 
 TEST (KeyboardExpression, WithoutARangeOrAtTheCentreTheBendChangesNothing)

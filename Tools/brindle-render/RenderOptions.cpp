@@ -188,8 +188,8 @@ juce::String unitOfTexts (const ParameterRow& row)
 juce::StringArray valueMeanings (const ParameterRow& row)
 {
     juce::StringArray meanings;
-    if (row.text == ValueText::listed && unitOfTexts (row).isNotEmpty())
-        meanings.add ("shown as \"N" + unitOfTexts (row) + "\"");
+    if (const auto unit = unitOfTexts (row); row.text == ValueText::listed && unit.isNotEmpty())
+        meanings.add ("shown as \"N" + unit + "\"");
     else if (row.text == ValueText::listed)
         for (int i = 0; i < row.numTexts; ++i)
             meanings.add (juce::String (row.minimum + i) + "=" + row.texts[i]);
