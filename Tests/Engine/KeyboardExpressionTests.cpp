@@ -23,7 +23,7 @@ constexpr int samplesPerTick = 882;
 bool send (NoteInput& input, std::uint8_t status, std::uint8_t first, std::uint8_t second)
 {
     const std::uint8_t bytes[] { status, first, second };
-    return input.handleMessage (bytes, 3);
+    return input.handleMessage (bytes, 3) == NoteInput::Effect::noteOn;
 }
 
 TEST (KeyboardInput, PitchBendIsReadAsFourteenBitsOnAnyChannelAndOutlivesTheNotes)
