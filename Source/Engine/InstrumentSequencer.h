@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 // Everything the sequencer takes for one output sample.
@@ -76,25 +77,28 @@ public:
     // Samples a switch of the Band-Limited Output parameter takes to crossfade.
     int outputFadeLength() const noexcept { return outputMode.fadeLengthSamples(); }
 
-    // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
+    // Per-note state. Periods stay real numbers ("Perfect Pitch" keeps their fractions), and so
+    // does what is added to them: Command Steps and Global Noise as the host gives them, and
+    // the bank's tone offsets, whose sum can pass the int range. Positions and counts of ticks
+    // are whole; the counts of ticks that a note may run up without end are 64-bit.
     struct State
     {
         double toneBase = 0.0;
         double envelopeBase = 0.0;
         double portamentoTarget = 0.0;
         double toneOffsetAccumulator = 0.0;
-        double volumeSlide = 0.0;
-        double noiseOffsetAccumulator = 0.0;
-        double envelopeOffsetAccumulator = 0.0;
-        double commandCounter = 0.0;
-        double gateCounter = 0.0;
-        double soundOn = 1.0;
-        double tickCounter = 0.0;
-        double samplePosition = 0.0;
-        double ornamentPosition = 0.0;
+        std::int64_t volumeSlide = 0;            // volume steps of the ticks so far, unbounded
+        double noiseOffsetAccumulator = 0.0;     // wrapped as the 5-bit noise period
+        double envelopeOffsetAccumulator = 0.0;  // wrapped as a signed 8-bit value
+        std::int64_t commandCounter = 0;         // ticks since the slide command last acted
+        std::int64_t gateCounter = 0;            // ticks in the gate command's current phase
+        bool soundOn = true;                     // the gate command's state
+        double tickCounter = 0.0;                // samples toward the next tick, a real number of samples long
+        int samplePosition = 0;                  // steps, within the bank's loop points (any int)
+        int ornamentPosition = 0;
         double lastToneBase = 0.0;
         double lastEnvelopeBase = 0.0;
-        double lastGate = 0.0;
+        double lastGate = 0.0;                   // the input's gate and frequency, as given
         double lastFrequency = 0.0;
     };
 
@@ -103,23 +107,27 @@ public:
     const PsgRegisters& getRegisters() const noexcept { return registers; }
 
 private:
-    // Parameter values after the clamps that renderSample applies once per sample.
+    // Parameter values after the clamps that renderSample applies once per sample. What is
+    // compared with counts or added to periods stays the host's value, fraction and all.
     struct Controls
     {
         double globalNoise;
         EnvelopeShape shape;
         double globalVolume;
         Command command;
-        double speed, steps, sampleStartStep, ornamentStartStep;
+        double speed, steps;
+        int sampleStartStep, ornamentStartStep;   // 0..63
     };
 
-    // The values of the current step of the playing sample and ornament.
+    // The values of the current step of the playing sample and ornament: the bank's whole
+    // numbers, its 0/1 cells as switches (on when above 0), and the noise, which a fractional
+    // Global Noise can make fractional.
     struct StepValues
     {
-        double volume, noise, signedNoise, toneOffset;
-        double maskTone, maskNoise, maskEnvelope;
-        double opsVolume, opsTone, opsEnvelope;
-        double ornamentOffset;
+        int volume, toneOffset, ornamentOffset;
+        int opsVolume;   // 1 down, 2 up, anything else none
+        bool maskTone, maskNoise, maskEnvelope, opsTone, opsEnvelope;
+        double noise, signedNoise;
     };
 
     // What the keyboard adds: the bend wheel and the note's velocity, as the parameters let them act.
@@ -129,7 +137,7 @@ private:
         bool wholePeriods = false;     // "Native Pitch": a bent period is rounded down
         bool bendsEnvelope = true;     // a manual envelope period follows no note, so no bend
         bool velocityScales = false;
-        double velocity = 127.0;
+        int velocity = 127;
     };
 
     static Controls readControls (const EngineParameters& parameters) noexcept;
@@ -140,7 +148,7 @@ private:
                const EngineParameters& parameters) noexcept;
     void applySlideStep (Command command, double steps) noexcept;
     void buildRegisters (const Controls& controls, const StepValues& step, const Expression& expression) noexcept;
-    double ornamentDivisor (double ornamentOffset) noexcept;
+    double ornamentDivisor (int ornamentOffset) noexcept;
     double bendMultiplier (double semitones) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
 
@@ -216,7 +224,7 @@ private:
     TuningCache tuningCache;
 
     // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
-    double cachedOrnamentOffset = 0.0;
+    int cachedOrnamentOffset = 0;
     double cachedOrnamentDivisor = 1.0;
 
     // 2^(-semitones / 12) for the last bend: it changes only with a bend message or the range.
