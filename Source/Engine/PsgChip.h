@@ -71,12 +71,14 @@
 //
 // Between 0 and 0.25, with no DC removal. The table's 1.0 is played at a quarter of digital
 // full scale (-12 dBFS): three instances at full level, standing in for a chip's three
-// channels, still sum below full scale. The output is the table's level itself and never goes
-// below 0: a square at full volume runs between 0 and 0.25 around an offset of 0.125. Nothing
-// takes the offset away. A high-pass filter would make every sample depend on the ones before,
-// and a held level (tone and noise off) would sag towards 0 under it; the output stays exactly
-// the level, which the tests check value for value, and a host's own filter removes the offset
-// where it matters. A note's start and its end are steps of that level.
+// channels, still sum below full scale, and the band-limited output, whose steps ring past
+// both ends (to 0.32 and -0.07 on a noise drum at 96 kHz), keeps clear of it too. The sampled
+// output is the table's level itself and never goes below 0: a square at full volume runs
+// between 0 and 0.25 around an offset of 0.125. Nothing takes the offset away. A high-pass
+// filter would make every sample depend on the ones before, and a held level (tone and noise
+// off) would sag towards 0 under it; the output stays exactly the level, which the tests check
+// value for value, and a host's own filter removes the offset where it matters. A note's start
+// and its end are steps of that level.
 //
 // What it is not. One channel, mono: there are no second and third tone channels, so no mixer
 // summing three of them, and the noise and the envelope generator serve this one channel
