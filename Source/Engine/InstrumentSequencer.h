@@ -63,9 +63,10 @@
 // The numbers kept. Periods are real numbers, as "Perfect Pitch" keeps their fractions, and
 // so is what is added to them: Command Steps and Global Noise as the host gives them, and the
 // sum of the bank's tone offsets, which can pass the int range. Positions, the step's values
-// and the counts of ticks are integers; the counts that grow for as long as a note is held
-// are 64-bit. The tick counter is real, a tick being a real number of samples. The input's
-// gate and frequency are kept as the note input gives them.
+// and the counts of ticks are integers; the volume slide and the command's and the gate's
+// counts are 64-bit, so that no note, held however long, overflows them. The tick counter is
+// real, a tick being a real number of samples. The input's gate and frequency are kept as the
+// note input gives them.
 //
 // What the grid sees: the active sample and ornament, published on every sample, and the
 // sample's play position after each tick (not at the note's start).
@@ -159,7 +160,7 @@ public:
         std::int64_t gateCounter = 0;            // ticks in the gate command's current phase
         bool soundOn = true;                     // the gate command's state
         double tickCounter = 0.0;                // samples toward the next tick
-        int samplePosition = 0;                  // steps, within the bank's loop points (any int)
+        int samplePosition = 0;                  // a step; any int, as the loop points are the bank's own
         int ornamentPosition = 0;
         double lastToneBase = 0.0;
         double lastEnvelopeBase = 0.0;
