@@ -333,7 +333,7 @@ TEST (KeyboardExpression, VelocityScalesTheFixedLevelAsGlobalVolumeDoes)
         rig.parameters[Param::velocityOn] = 1.0;
         rig.strike (60);
         const auto level = (c.stepVolume * c.globalVolume * c.velocity) / (15 * 127);
-        EXPECT_EQ (rig.registers().fixedAmplitude, 2.0 * level)
+        EXPECT_EQ (rig.registers().fixedAmplitude, 2 * level)
             << "velocity " << c.velocity << ", volume " << c.globalVolume << ", step " << c.stepVolume;
     }
 }
