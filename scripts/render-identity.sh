@@ -2,7 +2,7 @@
 # Renders the same set of songs with two renderers and compares the files byte for byte: for a
 # change that must not change the sound (a refactoring of the engine, a compiler upgrade).
 #
-#   Tools/render-identity/render-identity.sh BEFORE AFTER [--keep DIR]
+#   scripts/render-identity.sh BEFORE AFTER [--keep DIR]
 #
 # BEFORE and AFTER are brindle-direct-render (or brindle-render) binaries, say one built from the
 # commit before the change and one from after it. The set: the demo song with each of its
@@ -28,7 +28,7 @@ for renderer in "$before" "$after"; do
     [[ -x $renderer ]] || { echo "$renderer: not an executable" >&2; exit 2; }
 done
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 work=${keep:-$(mktemp -d)}
 mkdir -p "$work/before" "$work/after"
 [[ -n $keep ]] || trap 'rm -rf "$work"' EXIT
