@@ -62,7 +62,6 @@ DspInstance::DspInstance (double sampleRate, int maximumBlockLength, const LV2_U
     processor->prepareToPlay (sampleRate, maximumBlock);
     midi.ensureSize (static_cast<std::size_t> (midiBytesPerBlock));
     processor->addListener (this);
-    startTimerHz (30);
 }
 
 DspInstance::~DspInstance()
@@ -92,6 +91,16 @@ void DspInstance::activate()
 float DspInstance::lastPortValue (Param parameter) const noexcept
 {
     return portValuesShared[static_cast<std::size_t> (parameter)].load();
+}
+
+void DspInstance::setWindowOpen (bool open)
+{
+    // The catch-up only matters to listeners, which are the window's controls (a save catches
+    // up by itself): without a window the message thread has no reason to wake.
+    if (open)
+        startTimerHz (30);
+    else
+        stopTimer();
 }
 
 void DspInstance::setWindowGesture (Param parameter, bool held) noexcept

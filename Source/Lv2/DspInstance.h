@@ -20,8 +20,9 @@ namespace lv2Wrapper
 // Control ports: each block compares every port with the value it held at the last block; only a
 // port that changed is applied, so a value the processor changed itself (its window, a restored
 // state) stands until the host moves that port. The audio thread writes a changed value into the
-// parameter and the raw value the processor reads (atomics only); the message thread then tells
-// the parameter's listeners (the window) and the parameter tree (what a save writes).
+// parameter and the raw value the processor reads (atomics only); while a window is open, the
+// message thread then tells the parameter's listeners (the window's controls) and brings the
+// parameter tree up to date; a save brings the tree up to date first in any case.
 class DspInstance final : private juce::AudioProcessorListener, private juce::Timer
 {
 public:
@@ -39,6 +40,10 @@ public:
 
     // The value the host last put on a parameter's port, as this instance read it.
     float lastPortValue (Param parameter) const noexcept;
+
+    // While a window is open, the parameters' listeners (its controls) are told of port changes
+    // the audio thread applied, 30 times a second.
+    void setWindowOpen (bool open);
 
     // The window holds a parameter in a gesture: until it lets go, port values that lag behind
     // its own writes are not applied.

@@ -32,6 +32,7 @@ WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Functio
         // the instrument's values.
         pendingWrites[index].store (true);
     }
+    instance.setWindowOpen (true);
 
     setOpaque (true);
     if (editor != nullptr)
@@ -49,6 +50,7 @@ WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Functio
 
 WindowInstance::~WindowInstance()
 {
+    instance.setWindowOpen (false);
     for (const auto& row : parameterTable)
     {
         if (auto* parameter = parameters[static_cast<std::size_t> (row.index)])

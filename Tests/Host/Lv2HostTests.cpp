@@ -363,4 +363,39 @@ TEST (Lv2Audio, PlaysWhatTheVst3PlaysSampleForSample)
     for (int i = 0; i < numSamples; ++i)
         ASSERT_EQ (played[static_cast<std::size_t> (i)], expected.getSample (0, i)) << "first difference at sample " << i;
 }
+
+namespace
+{
+// Times the thread named `name` of this process went to sleep so far, or -1 without such a thread.
+long voluntarySwitches (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != juce::String (name))
+            continue;
+        juce::StringArray lines;
+        lines.addLines (task.getChildFile ("status").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
+}
+} // namespace
+
+// With an instance loaded and no window open, the plug-in's message thread sleeps until there is
+// work: a message, a timer due (the parameter tree's, twice a second at rest), its end. It used to
+// look for messages every millisecond.
+TEST_F (Lv2Host, TheMessageThreadSleepsWhileNothingHappens)
+{
+    host.run();
+    juce::Thread::sleep (500);
+
+    constexpr int seconds = 3;
+    const auto before = voluntarySwitches ("Brindle LV2 msg");
+    ASSERT_GE (before, 0) << "no message thread";
+    juce::Thread::sleep (seconds * 1000);
+    const auto wakeUps = voluntarySwitches ("Brindle LV2 msg") - before;
+    EXPECT_LT (wakeUps, 10 * seconds) << wakeUps << " wake-ups in " << seconds << " s";
+}
 #endif
