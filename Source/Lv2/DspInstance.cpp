@@ -10,8 +10,8 @@ namespace lv2Wrapper
 {
 namespace
 {
-// MIDI bytes one block may carry into the processor, reserved up front: the audio thread never
-// grows the buffer, so events beyond this are dropped.
+// MIDI bytes one block (one piece of a longer run) may carry into the processor, reserved up
+// front: the audio thread never grows the buffer, so events beyond this are dropped.
 constexpr int midiBytesPerBlock = 64 * 1024;
 constexpr int bytesPerMidiEvent = 8; // the buffer's own header of an event: position and size
 
@@ -173,35 +173,47 @@ void DspInstance::run (std::uint32_t numFrames) noexcept
 {
     applyChangedPorts();
 
-    midi.clear();
-    if (eventPort != nullptr)
+    std::array<float*, lv2Ports::numAudioOutputs> channels {};
+    auto numChannels = 0;
+    for (auto* port : audioPorts)
+        if (port != nullptr)
+            channels[static_cast<std::size_t> (numChannels++)] = port;
+
+    // The processor was prepared for the host's largest block; a longer run is rendered in
+    // pieces of at most that length, each with the MIDI events that fall into it.
+    const auto* event = eventPort != nullptr ? lv2_atom_sequence_begin (&eventPort->body) : nullptr;
+    const auto total = static_cast<std::int64_t> (numFrames);
+    for (std::int64_t start = 0; start < total; start += maximumBlock)
     {
+        const auto length = static_cast<int> (std::min<std::int64_t> (maximumBlock, total - start));
+
+        midi.clear();
         auto bytes = 0;
-        LV2_ATOM_SEQUENCE_FOREACH (eventPort, event)
+        for (; event != nullptr && ! lv2_atom_sequence_is_end (&eventPort->body, eventPort->atom.size, event);
+             event = lv2_atom_sequence_next (event))
         {
+            // Events outside the run count at its first or last frame.
+            const auto frame = std::clamp<std::int64_t> (event->time.frames, 0, total - 1);
+            if (frame >= start + length)
+                break;
+
             if (event->body.type != midiEvent || event->body.size == 0)
                 continue;
 
             const auto size = static_cast<int> (event->body.size);
             bytes += size + bytesPerMidiEvent;
             if (bytes > midiBytesPerBlock)
-                break;
+                continue;
 
-            const auto frame = std::clamp (static_cast<int> (event->time.frames), 0, static_cast<int> (numFrames) - 1);
-            midi.addEvent (event + 1, size, frame);
+            // An event out of order, earlier than this piece, plays at its start.
+            midi.addEvent (event + 1, size, static_cast<int> (std::max<std::int64_t> (frame - start, 0)));
         }
-    }
 
-    const auto frames = static_cast<int> (std::min (numFrames, static_cast<std::uint32_t> (maximumBlock)));
-    if (frames > 0)
-    {
-        std::array<float*, lv2Ports::numAudioOutputs> channels {};
-        auto numChannels = 0;
-        for (auto* port : audioPorts)
-            if (port != nullptr)
-                channels[static_cast<std::size_t> (numChannels++)] = port;
+        std::array<float*, lv2Ports::numAudioOutputs> piece {};
+        for (auto channel = 0; channel < numChannels; ++channel)
+            piece[static_cast<std::size_t> (channel)] = channels[static_cast<std::size_t> (channel)] + start;
 
-        juce::AudioBuffer<float> buffer (channels.data(), numChannels, frames);
+        juce::AudioBuffer<float> buffer (piece.data(), numChannels, length);
         processor->processBlock (buffer, midi);
     }
 
