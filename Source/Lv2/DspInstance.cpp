@@ -4,7 +4,9 @@
 #include <lv2/midi/midi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace lv2Wrapper
 {
@@ -55,6 +57,7 @@ DspInstance::DspInstance (double sampleRate, int maximumBlockLength, const LV2_U
         // (a session saved without port values) keeps its values.
         portValuesSeen[index] = static_cast<float> (row.defaultValue);
         portValuesShared[index].store (portValuesSeen[index]);
+        portValuesTaken[index].store (std::numeric_limits<float>::quiet_NaN());
     }
 
     processor->setPlayConfigDetails (0, static_cast<int> (lv2Ports::numAudioOutputs), sampleRate, maximumBlock);
@@ -108,8 +111,30 @@ void DspInstance::setWindowGesture (Param parameter, bool held) noexcept
     windowGestures[static_cast<std::size_t> (parameter)].store (held);
 }
 
+void DspInstance::takePortValue (Param parameter, float portValue) noexcept
+{
+    if (std::isnan (portValue))
+        return;
+    portValuesTaken[static_cast<std::size_t> (parameter)].store (portValue);
+    anyTaken.store (true);
+}
+
 void DspInstance::applyChangedPorts() noexcept
 {
+    // Values the window has already given the processor count as seen: the port holding one of
+    // them is no change, so a state restored since stands until the host moves the port again.
+    if (anyTaken.exchange (false))
+    {
+        for (std::size_t index = 0; index < numParameters; ++index)
+        {
+            const auto taken = portValuesTaken[index].exchange (std::numeric_limits<float>::quiet_NaN());
+            if (std::isnan (taken))
+                continue;
+            portValuesSeen[index] = taken;
+            portValuesShared[index].store (taken);
+        }
+    }
+
     auto changed = false;
 
     for (std::size_t index = 0; index < numParameters; ++index)

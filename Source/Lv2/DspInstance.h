@@ -38,8 +38,13 @@ public:
 
     BrindleAudioProcessor& getProcessor() noexcept { return *processor; }
 
-    // The value the host last put on a parameter's port, as this instance read it.
+    // The value the host last put on a parameter's port, as this instance read it in a block (the
+    // default before the first), or as the window took it (takePortValue).
     float lastPortValue (Param parameter) const noexcept;
+
+    // The window learnt from the host that a port holds `portValue` and gave it to the processor:
+    // from the next block on, the port holding that value is no change.
+    void takePortValue (Param parameter, float portValue) noexcept;
 
     // While a window is open, the parameters' listeners (its controls) are told of port changes
     // the audio thread applied, 30 times a second.
@@ -78,6 +83,9 @@ private:
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::array<float, numParameters> portValuesSeen {};
     std::array<std::atomic<float>, numParameters> portValuesShared {};
+    std::array<std::atomic<float>, numParameters> portValuesTaken {}; // NaN: none
+    static_assert (std::atomic<float>::is_always_lock_free, "the audio thread exchanges these");
+    std::atomic<bool> anyTaken { false };
     std::array<std::atomic<bool>, numParameters> windowGestures {};
     std::array<std::atomic<bool>, numParameters> treeBehind {}, listenersBehind {};
     std::atomic<bool> anyBehind { false };
