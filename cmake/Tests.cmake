@@ -86,6 +86,14 @@ add_test(NAME SourceFloors COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURC
                                    -P "${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake")
 set_tests_properties(SourceFloors PROPERTIES LABELS engine)
 
+# The LV2 bundle's Turtle is valid LV2.
+if(TARGET Brindle_LV2)
+    add_test(NAME Lv2BundleValidates COMMAND "${CMAKE_COMMAND}"
+                  -DBUNDLE_DIR=${CMAKE_BINARY_DIR}/Brindle_artefacts/$<CONFIG>/LV2/Brindle.lv2
+                  -P "${CMAKE_SOURCE_DIR}/cmake/CheckLv2Bundle.cmake")
+    set_tests_properties(Lv2BundleValidates PROPERTIES LABELS host)
+endif()
+
 # The committed factory banks are the generator script's output.
 add_test(NAME FactoryBanksMatchTheirScript COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                                                    -DWORK_DIR=${CMAKE_BINARY_DIR}/factory-banks-check
