@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 
+#include "Documents/DocumentFile.h"
 #include "Documents/InstrumentDocuments.h"
 
 FileDialogs::FileDialogs (const InstrumentBank& bankToSave, BankLoads& loadsToRun, Folders& foldersToRemember)
