@@ -96,6 +96,8 @@ const StateFixture stateFixtures[] = {
     { "format-1", "state-17-parameters-full-bank.bin",    17, true,  1 },
     { "format-2", "state-19-parameters-default-bank.bin", 19, false, 2 },
     { "format-2", "state-19-parameters-full-bank.bin",    19, true,  2 },
+    { "format-3", "state-19-parameters-default-bank.bin", 19, false, 3 },
+    { "format-3", "state-19-parameters-full-bank.bin",    19, true,  3 },
 };
 
 // The window's size a fixture loads with: what a full fixture's build wrote, from format 3 on;
