@@ -220,14 +220,22 @@ void BrindleAudioProcessor::GestureEndNotices::parameterGestureChanged (int, boo
 
 void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    pluginState::write (parameters, bank, destData);
+    pluginState::write (parameters, bank, { editorWidth.load(), editorHeight.load() }, destData);
 }
 
 void BrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    pluginState::WindowSize window;
+
+    if (! pluginState::restore (parameters, bank, window, data, sizeInBytes))
+        return;
+
     // The host replaced the instrument: the steps before it no longer apply.
-    if (pluginState::restore (parameters, bank, data, sizeInBytes))
-        editHistory.requestClear();
+    editHistory.requestClear();
+
+    editorWidth.store (window.width);
+    editorHeight.store (window.height);
+    editorSizeRestores.fetch_add (1);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
