@@ -106,28 +106,6 @@ private:
     // Every load of a file or a factory instrument into the bank: one history step each.
     BankLoads bankLoads { bank, editHistory };
 
-    // Under LV2 the end of every gesture that changed a value also sends the state-changed
-    // notification that bank edits send: once per gesture, not per value. It was needed while the
-    // LV2 build was the framework's export, whose patch messages Ardour 7 never applied to its
-    // controls; the LV2 wrapper's control ports now carry every move to the host, so it is
-    // redundant there (and harmless). Other formats report parameter changes themselves.
-    class GestureEndNotices final : private juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit GestureEndNotices (BrindleAudioProcessor& processorToWatch);
-        ~GestureEndNotices() override;
-
-    private:
-        // Any thread (host automation arrives on the audio thread): only an atomic flag is set.
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-
-        BrindleAudioProcessor& processor;
-        std::atomic<int> openGestures { 0 };
-        std::atomic<bool> changedInGesture { false };
-    };
-
-    std::unique_ptr<GestureEndNotices> gestureEndNotices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };
