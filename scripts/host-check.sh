@@ -55,7 +55,7 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --repeat) repeat="$2"; shift 2 ;;
         --render) render_program="$(absolute "$2")"; shift 2 ;;
-        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -65,24 +65,9 @@ for format in "${formats[@]}"; do
 done
 
 #------------------------------------------------------------------------------ packages
-packages=(ardour lv2-dev xvfb openbox xdotool x11-utils imagemagick python3)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "error: installing ${missing[*]} needs root or sudo" >&2; exit 2; }
-        as_root=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        -o DPkg::Lock::Timeout=900 "${missing[@]}"
-fi
+. "$helpers/common.sh"
+hc_install_packages ardour lv2-dev xvfb openbox xdotool x11-utils imagemagick python3
 
-ardour_libs=/usr/lib/ardour7
 ardour_binary="$(ls "$ardour_libs"/ardour-7* 2>/dev/null | head -1)"
 [ -x "$ardour_binary" ] || { echo "error: no Ardour 7 binary in $ardour_libs" >&2; exit 2; }
 
@@ -132,62 +117,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 #------------------------------------------------------------------------------ private home
-home="$work/home"
-mkdir -p "$home/.config/ardour7" "$home/.cache" "$home/.local/share" "$home/.vst3" "$home/.lv2"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
-unset XDG_CONFIG_DIRS VST3_PATH LV2_PATH
-export LV2_PATH="$home/.lv2:/usr/lib/lv2"
-
-# Ardour skips its first-run wizard once this marker exists; the Dummy backend is hidden unless
-# asked for, and the engine dialog is skipped when the engine may start by itself.
-touch "$home/.config/ardour7/.a7"
-cat > "$home/.config/ardour7/config" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-    <Option name="try-autostart-engine" value="1"/>
-  </Config>
-</Ardour>
-EOF
-
-# Ardour's module folder with the Dummy backend alone, so the autostart cannot pick ALSA or JACK.
-dll="$work/ardour-dll"
-mkdir -p "$dll/backends"
-for entry in "$ardour_libs"/*; do
-    [ "$(basename "$entry")" = backends ] || ln -s "$entry" "$dll/"
-done
-ln -s "$ardour_libs/backends/libdummy_audiobackend.so" "$dll/backends/"
-
-ardour_env=(
-    GTK_PATH="/etc/ardour7:$ardour_libs" LD_LIBRARY_PATH="$ardour_libs"
-    ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$dll"
-    ARDOUR_SELF=ardour VAMP_PATH="$ardour_libs/vamp" UBUNTU_MENUPROXY= ARDOUR_TRY_AUTOSTART_ENGINE=1
-)
-
-# The plug-ins go into the private home, keeping their build times; the VST3 scan cache written
-# afterwards is newer than the binary, which is what Ardour needs to trust it.
-cp -a "$vst3_bundle" "$home/.vst3/Brindle.vst3"
-cp -a "$lv2_bundle" "$home/.lv2/Brindle.lv2"
+hc_private_home "$vst3_bundle" "$lv2_bundle"
 
 #------------------------------------------------------------------------------ display
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 100); do
-    display_number="$(tr -dc 0-9 <"$work/display")"
-    [ -n "$display_number" ] && break
-    sleep 0.1
-done
-if [ -z "$display_number" ]; then
-    echo "error: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 2
-fi
-export DISPLAY=":$display_number"
-openbox >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-sleep 1
+hc_start_display
 
 #------------------------------------------------------------------------------ helpers
 passes=0
@@ -457,8 +390,7 @@ check_earlier_lv2_session() {
     session_file="$session_dir/$name.ardour"
     uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
 
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
         report FAIL "$label (g): headless session with a MIDI track"
         return
@@ -512,15 +444,6 @@ export_seconds=7
 export_rate=48000
 export_vst3_wav=""
 
-plugin_uid() {   # plugin_uid FORMAT -> what the session names the plug-in by
-    if [ "$1" = vst3 ]; then
-        env "${ardour_env[@]}" timeout 60 "$ardour_libs/ardour-vst3-scanner" -v -f "$home/.vst3/Brindle.vst3" 2>&1 \
-            | sed -n 's/.*<VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' | head -1
-    else
-        python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2"
-    fi
-}
-
 render_reference() {   # the renderer's take on the phrase, once: $work/phrase-render.wav
     [ -f "$work/phrase-render.wav" ] && return 0
     python3 "$helpers/session_tool.py" write-midi "$work/phrase.mid"
@@ -542,13 +465,12 @@ check_export() {
         report FAIL "$label (h) export: brindle-render renders the phrase"
         return
     fi
-    uid="$(plugin_uid "$format")"
+    uid="$(hc_plugin_uid "$format")"
     if [ -z "$uid" ]; then
         report FAIL "$label (h) export: Ardour's scanner finds the plug-in"
         return
     fi
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" </dev/null >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
         report FAIL "$label (h) export: headless session with a MIDI track"
         return
@@ -617,8 +539,7 @@ check_format() {
         uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
     fi
 
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
         report FAIL "$label: headless session with a MIDI track"
         return
