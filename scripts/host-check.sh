@@ -27,6 +27,9 @@
 #       by ardour7-export (32-bit float, no normalising), holds sample for sample what
 #       brindle-render makes of the same MIDI file at the same rate; the LV2's export is the
 #       VST3's. Silence fails.
+#   (i) the grid's right-click menu closed by going to Ardour (a click on its editor canvas, its
+#       main window activated), then one Ctrl+S: the session must be saved (the file changes
+#       and the title loses its '*'), the key reaching Ardour and not the plug-in's window.
 # --repeat N runs (d) and (f) N times over in the same session (default 1).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
@@ -289,6 +292,62 @@ check_menu_keys() {
         else
             report FAIL "$label (d) menu closed by $way, then Ctrl+Z reaches the grid" "steps 5, 7: $volume5, $volume7, expected $before5, $before7; markers $markers_before -> $markers; X focus on $where"
             cp "$shot_menu" "$shots/$format-menu-$way.png" 2>/dev/null && echo "     screenshot: $shots/$format-menu-$way.png"
+        fi
+    done
+}
+
+#------------------------------------------------------------------------------ (i)
+# The grid's menu closed by going to Ardour, then one Ctrl+S: the session must be saved (the key
+# must reach Ardour, not the plug-in's window).
+check_menu_to_host() {
+    local format="$1" label="$2" main="$3" plugin="$4" view="$5" session_file="$6"
+    local way mx my cx cy before after title where deadline shot
+    local mwx mwy mww mwh pwx pwy pww pwh
+    read -r mwx mwy mww mwh <<<"$(xdotool getwindowgeometry --shell "$main" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    read -r pwx pwy pww pwh <<<"$(xdotool getwindowgeometry --shell "$plugin" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    # Ardour's editor canvas: empty track area near the main window's lower right corner, where
+    # a click selects nothing; below the plug-in's window if that reaches there.
+    cx=$((mwx + mww - 150))
+    cy=$((mwy + mwh - 150))
+    if [ "$cx" -ge "$pwx" ] && [ "$cx" -lt $((pwx + pww)) ] && [ "$cy" -ge "$pwy" ] && [ "$cy" -lt $((pwy + pwh)) ]; then
+        cy=$((pwy + pwh + 30))
+    fi
+
+    for way in canvas activation; do
+        # A drag gives the grid the keys and marks the session modified (a step of its own each
+        # time, so that it changes something); the menu opens over it.
+        if [ "$way" = canvas ]; then drag_bar 11; else drag_bar 13; fi
+        read -r mx my <<<"$(at "$(column_x 2)" 100)"
+        xdotool mousemove "$mx" "$my" click 3
+        sleep 0.8
+        shot="$work/$format-i-$way.png"
+        case "$way" in
+            canvas) xdotool mousemove "$cx" "$cy" click 1 ;;
+            activation) timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true ;;
+        esac
+        sleep 1
+        where="$(focus_place "$view")"
+        import -window root "$shot" 2>/dev/null || true
+        before="$(stat -c %Y.%s "$session_file")"
+        sleep 1   # a save in the same second would keep the file's time
+        xdotool key --clearmodifiers ctrl+s
+        deadline=$((SECONDS + 10))
+        after="$before"
+        while [ "$after" = "$before" ] && [ $SECONDS -lt $deadline ]; do
+            sleep 0.3
+            after="$(stat -c %Y.%s "$session_file")"
+        done
+        sleep 0.5
+        title="$(title_of "$main")"
+        local what="menu closed by a click on Ardour's canvas"
+        [ "$way" = activation ] && what="menu closed by activating Ardour's window"
+        if [ "$after" != "$before" ] && [[ "$title" != \** ]]; then
+            report PASS "$label (i) $what, one Ctrl+S saves the session" "X focus on $where; title '$title'"
+        else
+            report FAIL "$label (i) $what, one Ctrl+S saves the session" "the session file $( [ "$after" != "$before" ] && echo changed || echo "did not change" ); title '$title'; X focus on $where"
+            cp "$shot" "$shots/$format-i-$way.png" 2>/dev/null && echo "     screenshot: $shots/$format-i-$way.png"
+            # Saved the usual way, so that the next check starts from a clean title.
+            save_session "$main" "$session_file" || true
         fi
     done
 }
@@ -653,6 +712,7 @@ check_format() {
     [ "$markers_before" -ge 1 ] || echo "     note: no marker was added in Ardour ($markers_before); (d) cannot see a stray Ctrl+Z"
 
     check_menu_keys "$format" "$label" "$main" "$plugin" "$view" "$session_file" "$markers_before"
+    check_menu_to_host "$format" "$label" "$main" "$plugin" "$view" "$session_file"
     check_knob "$format" "$label" "$main" "$session_file"
     local round
     for round in $(seq "$repeat"); do
