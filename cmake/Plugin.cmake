@@ -51,8 +51,6 @@ target_compile_definitions(Brindle
         # Debian strips JUCE's bundled codecs.
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
-        # Without this the VST3 wrapper adds 2080 MIDI-CC proxy parameters.
-        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=1
@@ -62,6 +60,13 @@ target_compile_definitions(Brindle
         # Debian's JUCE patch sets the LV2 URI from the product name unless it is defined here.
         JucePlugin_LV2URI="${BRINDLE_LV2_URI}"
         BRINDLE_WEBSITE="${BRINDLE_WEBSITE}")
+
+# VST3 has no pitch-bend or controller events: a host delivers the wheel and the controllers only
+# to a plug-in whose MIDI mapping names a parameter for them. The VST3 wrapper's answer maps each of
+# 16 x 130 controllers to a parameter of its own and turns every point of it back into a MIDI
+# message at the point's sample offset. Those parameters are not automatable and come after ours and
+# the bypass, so no host index moves. Only the wrapper reads this.
+target_compile_definitions(Brindle_VST3 PRIVATE JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)
 
 target_link_libraries(Brindle
     PRIVATE

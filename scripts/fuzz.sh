@@ -11,14 +11,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BRINDLE_FUZZ_BUILD:-$root/build-asan}"
 seconds="${1:-60}"
 
-if ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/ 2>/dev/null | grep -q 'libclang_rt.fuzzer-x86_64'; then
+# libFuzzer's runtime lives in the resource folder of the clang the tree is built with.
+if ! find "$(clang -print-resource-dir 2>/dev/null || echo /nonexistent)" -name 'libclang_rt.fuzzer-*.a' 2>/dev/null | grep -q .; then
     echo "error: clang's libFuzzer runtime is missing (Debian package libclang-rt-14-dev)" >&2
     exit 1
 fi
 
 cmake -C "$root/scripts/asan-tree.cmake" -S "$root" -B "$build" >/dev/null
 
-cmake --build "$build" -j2 --target BrindleFuzz
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target BrindleFuzz
 
 # Work on a copy of the committed seeds: the run adds what it finds to its corpus.
 corpus="$(mktemp -d)"

@@ -52,35 +52,12 @@ fi
 section "Debian package: built from the Release tree, installed and checked in a throw-away root"
 "$root/scripts/package-check.sh" --build-dir "$root/build"
 
-# Sanitizer trees build the plug-in library and the unit tests only (no extra formats).
-run_tests_in() {
-    local tree="$1"; shift
-    for test in "$@"; do
-        (cd "$tree" && run_with_display "./$test")
-    done
-}
-
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
-asan_tests=(EngineTests ProcessorTests DataTests GridTests EditorTests)
-section "asan build (clang, AddressSanitizer + UndefinedBehaviorSanitizer; also the fuzz target)"
-cmake -C "$root/scripts/asan-tree.cmake" -S "$root" -B "$root/build-asan"
-cmake --build "$root/build-asan" -j "$jobs" --target "${asan_tests[@]}" BrindleFuzz
-section "asan tests"
-run_tests_in "$root/build-asan" "${asan_tests[@]}"
-
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
-tsan_tests=(EngineTests ProcessorTests)
-section "tsan build (ThreadSanitizer)"
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRINDLE_BUILD_PLUGIN_FORMATS=OFF -DBRINDLE_SANITIZERS=thread
-cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_tests[@]}"
-section "tsan tests"
-run_tests_in "$root/build-tsan" "${tsan_tests[@]}"
+section "Sanitizer trees (scripts/sanitizers.sh)"
+"$root/scripts/sanitizers.sh"
 
 section "Fuzzing the document readers and the state (in the asan tree)"
-BRINDLE_FUZZ_BUILD="$root/build-asan" bash "$root/scripts/fuzz.sh"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" BRINDLE_FUZZ_BUILD="$root/build-asan" bash "$root/scripts/fuzz.sh"
 
 section "Windows: cross-built, checked under Wine against the Release tree"
 "$root/scripts/windows-check.sh" --linux-build "$root/build"

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double maxStep = bank::numSteps - 1;
+constexpr int maxStep = bank::numSteps - 1;
 constexpr double semitonesPerOctave = 12.0;
 
 constexpr double noiseRange = psg::noisePeriodRange;
@@ -29,9 +29,23 @@ double clampValue (double value, double low, double high) noexcept
     return std::min (std::max (value, low), high);
 }
 
-std::size_t stepIndex (double position) noexcept
+std::size_t stepIndex (int position) noexcept
 {
-    return static_cast<std::size_t> (bank::clampIndex (truncateToInt (position), bank::numSteps));
+    return static_cast<std::size_t> (bank::clampIndex (position, bank::numSteps));
+}
+
+// The step after `position`: the next one, or the loop's start once the loop's end is passed.
+// Compared before the step is taken, so that a loop end at the top of the int range cannot
+// overflow.
+int advancePosition (int position, int loopStart, int loopEnd) noexcept
+{
+    return position < loopEnd ? position + 1 : loopStart;
+}
+
+// A start step parameter as a step: truncated, then held to the table.
+int startStepFrom (double parameterValue) noexcept
+{
+    return std::clamp (truncateToInt (parameterValue), 0, maxStep);
 }
 
 bool isSlideCommand (Command command) noexcept
@@ -91,10 +105,8 @@ InstrumentSequencer::Controls InstrumentSequencer::readControls (const EnginePar
     c.command = p.command();
     c.speed = std::max (p[Param::cmdSpeed], 0.0);
     c.steps = p[Param::cmdSteps];
-    c.sampleStartStep = c.command == Command::sampleStartStep
-                          ? clampValue (std::trunc (p[Param::smpStartStep]), 0.0, maxStep) : 0.0;
-    c.ornamentStartStep = c.command == Command::ornamentStartStep
-                            ? clampValue (std::trunc (p[Param::ornStartStep]), 0.0, maxStep) : 0.0;
+    c.sampleStartStep = c.command == Command::sampleStartStep ? startStepFrom (p[Param::smpStartStep]) : 0;
+    c.ornamentStartStep = c.command == Command::ornamentStartStep ? startStepFrom (p[Param::ornStartStep]) : 0;
     return c;
 }
 
@@ -267,12 +279,12 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
         state.toneBase = periods.tone;
 
     state.toneOffsetAccumulator = 0.0;
-    state.volumeSlide = 0.0;
+    state.volumeSlide = 0;
     state.noiseOffsetAccumulator = 0.0;
     state.envelopeOffsetAccumulator = 0.0;
-    state.commandCounter = 0.0;
-    state.gateCounter = 0.0;
-    state.soundOn = 1.0;
+    state.commandCounter = 0;
+    state.gateCounter = 0;
+    state.soundOn = true;
     state.envelopeBase = periods.envelope;
 
     // With speed 0 a slide command acts once, at the note start.
@@ -294,13 +306,13 @@ InstrumentSequencer::StepValues InstrumentSequencer::stepValues (const RawStep& 
     StepValues step {};
     step.volume = raw.values[RawStep::volume];
     step.toneOffset = raw.values[RawStep::toneOffset];
-    step.maskTone = raw.values[RawStep::maskTone];
-    step.maskNoise = raw.values[RawStep::maskNoise];
-    step.maskEnvelope = raw.values[RawStep::maskEnvelope];
-    step.opsVolume = raw.values[RawStep::opsVolume];
-    step.opsTone = raw.values[RawStep::opsTone];
-    step.opsEnvelope = raw.values[RawStep::opsEnvelope];
     step.ornamentOffset = raw.values[RawStep::ornamentOffset];
+    step.opsVolume = raw.values[RawStep::opsVolume];
+    step.maskTone = raw.values[RawStep::maskTone] > 0;
+    step.maskNoise = raw.values[RawStep::maskNoise] > 0;
+    step.maskEnvelope = raw.values[RawStep::maskEnvelope] > 0;
+    step.opsTone = raw.values[RawStep::opsTone] > 0;
+    step.opsEnvelope = raw.values[RawStep::opsEnvelope] > 0;
 
     // Remainder with the sign of the dividend; 16..31 stand for -16..-1 as a signed delta.
     // Both terms are whole numbers from 32-bit values, so the integer remainder is exact.
@@ -350,70 +362,63 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
 
         if (on == 0.0)
         {
-            state.soundOn = off > 0.0 ? 0.0 : 1.0;
+            state.soundOn = ! (off > 0.0);   // silent while only the silence has a length
         }
         else if (off == 0.0)
         {
-            state.soundOn = 1.0;
+            state.soundOn = true;
         }
         else
         {
-            state.gateCounter += 1.0;
-            if (state.soundOn == 1.0 && state.gateCounter >= on)
+            // The lengths are the host's values, so the count is compared as a real number.
+            state.gateCounter += 1;
+            if (static_cast<double> (state.gateCounter) >= (state.soundOn ? on : off))
             {
-                state.soundOn = 0.0;
-                state.gateCounter = 0.0;
-            }
-            else if (state.soundOn == 0.0 && state.gateCounter >= off)
-            {
-                state.soundOn = 1.0;
-                state.gateCounter = 0.0;
+                state.soundOn = ! state.soundOn;
+                state.gateCounter = 0;
             }
         }
     }
     else
     {
-        state.soundOn = 1.0;
+        state.soundOn = true;
     }
 
     if (controls.speed > 0.0 && isSlideCommand (controls.command))
     {
-        state.commandCounter += 1.0;
-        if (state.commandCounter >= controls.speed)
+        state.commandCounter += 1;
+        if (static_cast<double> (state.commandCounter) >= controls.speed)
         {
-            state.commandCounter = 0.0;
+            state.commandCounter = 0;
             applySlideStep (controls.command, controls.steps);
         }
     }
 
-    if (step.opsVolume == 1.0)        state.volumeSlide -= 1.0;
-    else if (step.opsVolume == 2.0)   state.volumeSlide += 1.0;
+    if (step.opsVolume == 1)        state.volumeSlide -= 1;
+    else if (step.opsVolume == 2)   state.volumeSlide += 1;
 
-    if (step.opsTone > 0.5)
+    if (step.opsTone)
         state.toneOffsetAccumulator += step.toneOffset;
 
-    if (step.opsEnvelope > 0.5)
+    if (step.opsEnvelope)
     {
-        if (step.maskEnvelope > 0.5)
+        if (step.maskEnvelope)
             state.envelopeOffsetAccumulator = wrapOnce (state.envelopeOffsetAccumulator + step.signedNoise, envelopeOffsetLow, envelopeOffsetRange);
         else
             state.noiseOffsetAccumulator = wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, noiseRange);
     }
 
     const auto s = static_cast<std::size_t> (sampleIndex);
-    state.samplePosition += 1.0;
-    if (state.samplePosition > bank.sampleLoopEnd[s])
-        state.samplePosition = bank.sampleLoopStart[s];
+    state.samplePosition = advancePosition (state.samplePosition, bank.sampleLoopStart[s], bank.sampleLoopEnd[s]);
 
     if (isOrnamentSlot (ornamentIndex))
     {
         const auto o = static_cast<std::size_t> (ornamentIndex);
-        state.ornamentPosition += 1.0;
-        if (state.ornamentPosition > bank.ornamentLoopEnd[o])
-            state.ornamentPosition = bank.ornamentLoopStart[o];
+        state.ornamentPosition = advancePosition (state.ornamentPosition, bank.ornamentLoopStart[o],
+                                                  bank.ornamentLoopEnd[o]);
     }
 
-    sampleStep.store (truncateToInt (state.samplePosition), std::memory_order_relaxed);
+    sampleStep.store (state.samplePosition, std::memory_order_relaxed);
 }
 
 const BasePeriods& InstrumentSequencer::basePeriodsFor (double frequency, const EngineParameters& p) noexcept
@@ -432,7 +437,7 @@ const BasePeriods& InstrumentSequencer::basePeriodsFor (double frequency, const 
     return c.periods;
 }
 
-double InstrumentSequencer::ornamentDivisor (double ornamentOffset) noexcept
+double InstrumentSequencer::ornamentDivisor (int ornamentOffset) noexcept
 {
     if (ornamentOffset != cachedOrnamentOffset)
     {
@@ -480,33 +485,35 @@ void InstrumentSequencer::buildRegisters (const Controls& controls, const StepVa
     auto tonePeriod = std::isfinite (period) ? wrapPeriod (period, psg::tonePeriodRange) : 0.0;
     registers.tonePeriod = tonePeriod == 0.0 ? 1.0 : tonePeriod;
 
-    if (step.opsEnvelope > 0.5)
-        registers.noisePeriod = step.maskEnvelope > 0.5
+    if (step.opsEnvelope)
+        registers.noisePeriod = step.maskEnvelope
                                   ? state.noiseOffsetAccumulator
                                   : wrapOnce (state.noiseOffsetAccumulator + step.signedNoise, 0.0, noiseRange);
     else
         registers.noisePeriod = step.noise;
 
     auto envelopeOffset = state.envelopeOffsetAccumulator;
-    if (step.opsEnvelope > 0.5 && step.maskEnvelope > 0.5)
+    if (step.opsEnvelope && step.maskEnvelope)
         envelopeOffset = wrapOnce (envelopeOffset + step.signedNoise, envelopeOffsetLow, envelopeOffsetRange);
     registers.envelopePeriod = std::max (wrapPeriod (envelopeOffset + envelopeBase, psg::envelopePeriodRange), 1.0);
 
     // The step's own volume operation already counts for the step's output.
-    auto volume = state.volumeSlide + step.volume;
-    if (step.opsVolume == 1.0)        volume -= 1.0;
-    else if (step.opsVolume == 2.0)   volume += 1.0;
-    volume = clampValue (volume, 0.0, maxVolume);
+    auto steppedVolume = state.volumeSlide + step.volume;
+    if (step.opsVolume == 1)        steppedVolume -= 1;
+    else if (step.opsVolume == 2)   steppedVolume += 1;
+    const auto volume = static_cast<double> (std::clamp<std::int64_t> (steppedVolume, 0, psg::maxVolume));
     // Velocity scales the level as Global Volume does, 127 being full. Whole numbers all: the
     // quotient is exact where it is whole, so velocity 127 gives the level it always had.
     const auto level = expression.velocityScales
                          ? std::floor (volume * controls.globalVolume * expression.velocity / (maxVolume * maxVelocity))
                          : std::floor (volume * controls.globalVolume / maxVolume);
-    registers.fixedAmplitude = std::min (maxAmplitude, 2.0 * level);
+    // A whole number, at most 31 (a NaN Global Volume gives 31 too: min keeps its first
+    // argument when the comparison fails).
+    registers.fixedAmplitude = static_cast<int> (std::min (maxAmplitude, 2.0 * level));
 
-    registers.toneEnabled = step.maskTone > 0.5;
-    registers.noiseEnabled = step.maskNoise > 0.5;
-    registers.envelopeEnabled = step.maskEnvelope > 0.5;
+    registers.toneEnabled = step.maskTone;
+    registers.noiseEnabled = step.maskNoise;
+    registers.envelopeEnabled = step.maskEnvelope;
     registers.envelopeShape = controls.shape;
     registers.soundOn = state.soundOn;
 }

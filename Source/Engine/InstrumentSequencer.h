@@ -1,5 +1,76 @@
 #pragma once
 
+// The sequencer: a tracker's instrument, played on the chip
+// =========================================================
+//
+// The chip (PsgChip.h) knows registers, not notes. The sequencer is the tracker half of the
+// engine: once per output sample it turns the held note, the parameters and the bank into the
+// chip's registers. The note gives the base periods (Tuning.cpp); the playing sample and
+// ornament shape them step by step, as a tracker plays an instrument.
+//
+// The bank (BankTables.h). 16 samples of 64 steps, each step with a volume (0..15), a noise
+// value (0..31), a tone offset (-4095..4095 as the editor keeps it), the tone, noise and
+// envelope enables, and three operations: the volume slides down or up by one each tick, the
+// tone offset accumulates, the noise value accumulates. Beside them 17 ornament slots of 64
+// semitone offsets (-96..96), slot 0 standing for no ornament. Every sample and ornament has a
+// loop. The bank is read without a lock, one 32-bit cell at a time, while the editor may be
+// writing it; nothing checks its values on the way in, so every value read here is bounded
+// before it indexes or counts anything.
+//
+// The tick, 50 times a second. A tracker moves through an instrument's lines once per frame;
+// the tick is that frame, at a fixed 50 a second, and every bank is timed in it (a module made
+// for another frame rate plays at 50 Hz, and the import says so). The tick is counted on the
+// host's sample clock, every rate / 50 samples: 882 at 44.1 kHz, 960 at 48 kHz, a real number
+// whose fraction carries from tick to tick. The host's tempo and transport play no part. A
+// note's start counts as its first sample, so its first tick falls on its 882nd sample at
+// 44.1 kHz. Only a held note ticks; without one the count goes on and nothing else moves.
+//
+// A tick, in order: the gate command (Gate Sound On ticks of sound, then Gate Sound Off ticks
+// of silence, from the start, repeating); the slide command, once every Command Speed ticks
+// (the tone or the envelope period up or down by Command Steps, or the portamento's glide
+// toward the new note's period, which stops there; at speed 0 a slide acts once, at the note's
+// start); the step's operations; then the sample and the ornament move on by a step, back to
+// their loop's start once past its end. A start step beyond the loop's end plays for one tick;
+// with the loop's start after its end, a position that gets there stays there. The step read
+// before the tick still shapes the tick's own sample; the next step sounds from the sample
+// after.
+//
+// Note starts. A note-on, or a gate that opens, is a full start: the chip restarts (the tone on
+// its low half, the noise seeded again, the envelope from its start), the positions go to their
+// start steps (commands 7 and 8 choose them, else step 0), and every slide, sum and count goes
+// back to 0. A new pitch while a note is held (a legato note, the release of the upper of two)
+// is a pitch start: the same, but the tone keeps its phase. Only the portamento carries the
+// working tone period from one note into the next. A change of pitch mode, ratio or manual
+// envelope during a note moves the working periods by as much as the base periods moved,
+// keeping the slides made so far.
+//
+// The registers, built on every sample whose inputs changed:
+//   - tone: the working period (after the bend) divided by 2^(ornament / 12), less the sum of
+//     the tone offsets and the step's own offset (counted once more where it accumulates), so a
+//     positive offset raises the pitch; wrapped into the 12-bit register, a period of 0 made 1;
+//   - noise: the step's value plus Global Noise, modulo 32. Where the step accumulates it is a
+//     signed change instead (16..31 stand for -16..-1), summed into the noise period, or, on a
+//     step with the envelope enabled, into an envelope offset of -128..127 (a signed byte);
+//   - envelope: the working envelope period plus that offset, wrapped into 16 bits, at least 1;
+//   - volume: the slide so far plus the step's volume (its own slide counted at once), held to
+//     0..15, scaled as floor (volume x Global Volume / 15), with Velocity on also by
+//     velocity / 127, then doubled into the chip's amplitude 0..30;
+//   - the enables, the envelope shape, and whether the gate command lets the sound on.
+// Between ticks the same inputs give the same registers, so the pass is skipped while the
+// parameters, the note, the wheel, the velocity and the step's cells stay as they were
+// (continuesRun): most samples only count the tick and run the chip.
+//
+// The numbers kept. Periods are real numbers, as "Perfect Pitch" keeps their fractions, and
+// so is what is added to them: Command Steps and Global Noise as the host gives them, and the
+// sum of the bank's tone offsets, which can pass the int range. Positions, the step's values
+// and the counts of ticks are integers; the volume slide and the command's and the gate's
+// counts are 64-bit, so that no note, held however long, overflows them. The tick counter is
+// real, a tick being a real number of samples. The input's gate and frequency are kept as the
+// note input gives them.
+//
+// What the grid sees: the active sample and ornament, published on every sample, and the
+// sample's play position after each tick (not at the note's start).
+
 #include "PsgChip.h"
 #include "BankTables.h"
 #include "EngineParameters.h"
@@ -8,6 +79,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 // Everything the sequencer takes for one output sample.
@@ -25,10 +97,8 @@ struct SequencerInput
     int velocity = 127;         // the sounding note's velocity, 1..127
 };
 
-// The tracker half of the engine: per output sample it detects note starts, reads the
-// current step of the playing sample and ornament, runs the 50 Hz tick (commands, per-step
-// operations, step advance with loops) and builds the chip's registers. Audio thread only;
-// it reads the bank without locks and publishes the play position for the editor.
+// The tracker half of the engine, one output sample at a time. Audio thread only: it reads
+// the bank without locks and publishes the play position for the editor.
 class InstrumentSequencer
 {
 public:
@@ -76,25 +146,25 @@ public:
     // Samples a switch of the Band-Limited Output parameter takes to crossfade.
     int outputFadeLength() const noexcept { return outputMode.fadeLengthSamples(); }
 
-    // Per-note state, all whole numbers held in doubles except where the arithmetic is real.
+    // Per-note state; "The numbers kept" above says why each has its type.
     struct State
     {
         double toneBase = 0.0;
         double envelopeBase = 0.0;
         double portamentoTarget = 0.0;
         double toneOffsetAccumulator = 0.0;
-        double volumeSlide = 0.0;
-        double noiseOffsetAccumulator = 0.0;
-        double envelopeOffsetAccumulator = 0.0;
-        double commandCounter = 0.0;
-        double gateCounter = 0.0;
-        double soundOn = 1.0;
-        double tickCounter = 0.0;
-        double samplePosition = 0.0;
-        double ornamentPosition = 0.0;
+        std::int64_t volumeSlide = 0;            // volume steps of the ticks so far, unbounded
+        double noiseOffsetAccumulator = 0.0;     // wrapped as the 5-bit noise period
+        double envelopeOffsetAccumulator = 0.0;  // wrapped as a signed 8-bit value
+        std::int64_t commandCounter = 0;         // ticks since the slide command last acted
+        std::int64_t gateCounter = 0;            // ticks in the gate command's current phase
+        bool soundOn = true;                     // the gate command's state
+        double tickCounter = 0.0;                // samples toward the next tick
+        int samplePosition = 0;                  // a step; any int, as the loop points are the bank's own
+        int ornamentPosition = 0;
         double lastToneBase = 0.0;
         double lastEnvelopeBase = 0.0;
-        double lastGate = 0.0;
+        double lastGate = 0.0;                   // the input's gate and frequency, as given
         double lastFrequency = 0.0;
     };
 
@@ -103,23 +173,27 @@ public:
     const PsgRegisters& getRegisters() const noexcept { return registers; }
 
 private:
-    // Parameter values after the clamps that renderSample applies once per sample.
+    // Parameter values after the clamps that renderSample applies once per sample. What is
+    // compared with counts or added to periods stays the host's value, fraction and all.
     struct Controls
     {
         double globalNoise;
         EnvelopeShape shape;
         double globalVolume;
         Command command;
-        double speed, steps, sampleStartStep, ornamentStartStep;
+        double speed, steps;
+        int sampleStartStep, ornamentStartStep;   // 0..63
     };
 
-    // The values of the current step of the playing sample and ornament.
+    // The values of the current step of the playing sample and ornament: the bank's whole
+    // numbers, its 0/1 cells as switches (on when above 0), and the noise, which a fractional
+    // Global Noise can make fractional.
     struct StepValues
     {
-        double volume, noise, signedNoise, toneOffset;
-        double maskTone, maskNoise, maskEnvelope;
-        double opsVolume, opsTone, opsEnvelope;
-        double ornamentOffset;
+        int volume, toneOffset, ornamentOffset;
+        int opsVolume;   // 1 down, 2 up, anything else none
+        bool maskTone, maskNoise, maskEnvelope, opsTone, opsEnvelope;
+        double noise, signedNoise;
     };
 
     // What the keyboard adds: the bend wheel and the note's velocity, as the parameters let them act.
@@ -129,7 +203,7 @@ private:
         bool wholePeriods = false;     // "Native Pitch": a bent period is rounded down
         bool bendsEnvelope = true;     // a manual envelope period follows no note, so no bend
         bool velocityScales = false;
-        double velocity = 127.0;
+        int velocity = 127;
     };
 
     static Controls readControls (const EngineParameters& parameters) noexcept;
@@ -140,7 +214,7 @@ private:
                const EngineParameters& parameters) noexcept;
     void applySlideStep (Command command, double steps) noexcept;
     void buildRegisters (const Controls& controls, const StepValues& step, const Expression& expression) noexcept;
-    double ornamentDivisor (double ornamentOffset) noexcept;
+    double ornamentDivisor (int ornamentOffset) noexcept;
     double bendMultiplier (double semitones) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
 
@@ -216,7 +290,7 @@ private:
     TuningCache tuningCache;
 
     // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
-    double cachedOrnamentOffset = 0.0;
+    int cachedOrnamentOffset = 0;
     double cachedOrnamentDivisor = 1.0;
 
     // 2^(-semitones / 12) for the last bend: it changes only with a bend message or the range.

@@ -25,10 +25,10 @@ void NoteInput::setCurrentNote (int note) noexcept
     }
 }
 
-bool NoteInput::handleMessage (const std::uint8_t* data, int size) noexcept
+NoteInput::Effect NoteInput::handleMessage (const std::uint8_t* data, int size) noexcept
 {
     if (data == nullptr || size < 3)
-        return false;
+        return Effect::none;
 
     const auto kind = data[0] & 0xf0;
     const auto note = data[1] & 0x7f;
@@ -37,20 +37,50 @@ bool NoteInput::handleMessage (const std::uint8_t* data, int size) noexcept
     if (kind == 0xe0)
     {
         bend = (data[1] & 0x7f) | ((data[2] & 0x7f) << 7);   // least significant seven bits first
-        return false;
+        return Effect::none;
     }
+
+    if (kind == 0xb0)
+        return handleController (data[1] & 0x7f);
 
     if (kind == 0x90 && velocity > 0)
     {
         // A malformed velocity byte above 127 still strikes the note, at full velocity.
         notePressed (note, velocity < fullVelocity ? velocity : fullVelocity);
-        return true;
+        return Effect::noteOn;
     }
 
     if (kind == 0x80 || kind == 0x90)
         noteReleased (note);
 
-    return false;
+    return Effect::none;
+}
+
+NoteInput::Effect NoteInput::handleController (int controller) noexcept
+{
+    // The value byte plays no part: hosts send these with 0, some with other values.
+    switch (controller)
+    {
+        case allSoundOff:
+            releaseAll();
+            return Effect::soundOff;
+        case allNotesOff:
+            releaseAll();
+            return Effect::none;
+        case resetAllControllers:
+            bend = bendCentre;
+            return Effect::none;
+        default:
+            return Effect::none;
+    }
+}
+
+void NoteInput::releaseAll() noexcept
+{
+    heldNoteCount = 0;
+    setCurrentNote (-1);
+    noteActive = false;
+    sampleStep.store (-1);
 }
 
 void NoteInput::notePressed (int note, int velocity) noexcept
@@ -105,8 +135,6 @@ void NoteInput::noteReleased (int note) noexcept
     }
     else
     {
-        setCurrentNote (-1);
-        noteActive = false;
-        sampleStep.store (-1);
+        releaseAll();
     }
 }

@@ -6,13 +6,27 @@
 
 // Monophonic note state with last-note priority: a stack of up to 16 held notes, the
 // newest of which sounds, each with the velocity it was struck with; and the bend wheel's
-// position. Audio thread only, except the play step it clears.
+// position. A host's panic reaches it as controllers 120 (All Sound Off), 121 (Reset All
+// Controllers) and 123 (All Notes Off). Audio thread only, except the play step it clears.
 class NoteInput
 {
 public:
     static constexpr int maxHeldNotes = 16;
     static constexpr int bendCentre = 8192;        // the 14-bit bend at rest
     static constexpr int fullVelocity = 127;
+
+    // The controllers that act; every other controller changes nothing.
+    static constexpr int allSoundOff = 120;
+    static constexpr int resetAllControllers = 121;
+    static constexpr int allNotesOff = 123;
+
+    // What a message asks of the sound beyond the note state it changed.
+    enum class Effect
+    {
+        none,
+        noteOn,     // a note was struck at this sample: the instrument starts
+        soundOff    // every key was released and the output must stop at once
+    };
 
     // `playStep` receives -1 when the last held note is released.
     explicit NoteInput (std::atomic<int>& playStep) noexcept;
@@ -21,13 +35,15 @@ public:
     // centres the bend.
     void reset() noexcept;
 
-    // Handles one raw MIDI message of `size` bytes; returns true for a note-on. Only the
-    // first three bytes matter, the channel is ignored, and anything shorter than three
-    // bytes or neither a note nor a pitch-bend message is ignored.
-    bool handleMessage (const std::uint8_t* data, int size) noexcept;
+    // Handles one raw MIDI message of `size` bytes. Only the first three bytes matter, the
+    // channel is ignored, and anything shorter than three bytes, or neither a note, a
+    // pitch-bend message nor one of the three controllers above, is ignored.
+    Effect handleMessage (const std::uint8_t* data, int size) noexcept;
 
     void notePressed (int note, int velocity = fullVelocity) noexcept;
     void noteReleased (int note) noexcept;
+    // Every held key released at once, as their note-offs would release them.
+    void releaseAll() noexcept;
 
     double frequency() const noexcept   { return currentFrequency; }
     double gate() const noexcept        { return noteActive ? 1.0 : 0.0; }
@@ -44,6 +60,7 @@ public:
     int getHeldNoteCount() const noexcept { return heldNoteCount; }
 
 private:
+    Effect handleController (int controller) noexcept;
     void setCurrentNote (int note) noexcept;
 
     std::atomic<int>& sampleStep;

@@ -79,7 +79,7 @@ void PsgChip::setRegisters (const PsgRegisters& registers, double sampleRateHz) 
                      || registers.envelopeShape == EnvelopeShape::sawtoothRising;
     settings.envelopeDrives = registers.envelopeEnabled && registers.envelopeShape != EnvelopeShape::fixedVolume;
     settings.soundOn = registers.soundOn;
-    settings.fixedIndex = psg::tableIndex (registers.fixedAmplitude * registers.soundOn);
+    settings.fixedIndex = registers.soundOn ? psg::tableIndex (registers.fixedAmplitude) : 0;
     settings.toneBypass = registers.toneEnabled ? 0 : 1;
     settings.noiseBypass = registers.noiseEnabled ? 0 : 1;
 }

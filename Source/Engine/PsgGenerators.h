@@ -36,7 +36,7 @@ struct GeneratorState
 struct SampleSettings
 {
     double toneIncrement = 0.0, noiseIncrement = 0.0, envelopeIncrement = 0.0;
-    double soundOn = 1.0;
+    bool soundOn = true;
     int fixedIndex = 0;    // output table index of the fixed amplitude
     bool sawtooth = false;
     bool envelopeDrives = false;
@@ -95,14 +95,13 @@ std::int64_t takeWholeSteps (double& counter) noexcept
     return static_cast<std::int64_t> (std::fmod (whole, static_cast<double> (cycle)));
 }
 
-// Index into the output table for an amplitude: floor (amplitude / 2), below 0 (or NaN) as
-// 0 and above maxVolume as maxVolume.
-inline int tableIndex (double amplitude) noexcept
+// Index into the output table for an amplitude: amplitude / 2 rounded down, below 0 as 0 and
+// above maxVolume as maxVolume.
+constexpr int tableIndex (int amplitude) noexcept
 {
-    const auto half = amplitude * 0.5;
-    if (half >= maxVolume)
+    if (amplitude >= 2 * maxVolume)
         return maxVolume;
-    return half > 0.0 ? static_cast<int> (half) : 0;
+    return amplitude > 0 ? amplitude / 2 : 0;
 }
 
 inline void advanceTone (GeneratorState& state, double increment) noexcept
@@ -169,11 +168,11 @@ inline float outputLevel (const GeneratorState& state, const SampleSettings& set
 {
     auto index = settings.fixedIndex;
     if (settings.envelopeDrives)
-        index = settings.soundOn == 1.0 ? state.envelopeLevel / 2 : tableIndex (state.envelopeLevel * settings.soundOn);
+        index = settings.soundOn ? state.envelopeLevel / 2 : 0;
 
     // An enabled tone or noise silences the channel while its output is low; with neither
     // enabled the level passes unchanged. Masked rather than branched on: the noise bit is
-    // random. (A silenced amplitude of 0, scaled by soundOn, always lands on index 0.)
+    // random.
     const auto audible = (state.toneOutput | settings.toneBypass) & (state.noiseOutput | settings.noiseBypass);
     index &= -audible;
 

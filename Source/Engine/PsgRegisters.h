@@ -20,6 +20,6 @@ struct PsgRegisters
     bool toneEnabled = false;
     bool noiseEnabled = false;
     bool envelopeEnabled = false;
-    double fixedAmplitude = 0.0;   // 0..psg::maxAmplitude, used when the envelope does not drive the channel
-    double soundOn = 1.0;          // gate-command state, 1 or 0
+    int fixedAmplitude = 0;        // 0..psg::maxAmplitude, used when the envelope does not drive the channel
+    bool soundOn = true;           // the gate command's state: false silences the channel
 };

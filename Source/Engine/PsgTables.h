@@ -20,8 +20,10 @@ constexpr int maxVolume = volumeLevels - 1;
 constexpr int amplitudeLevels = 2 * volumeLevels;
 constexpr int maxAmplitude = amplitudeLevels - 1;
 
-// Output level of the channel's DAC for amplitude index 0..15. The curve is logarithmic,
-// about 3 dB per step at the top; index 0 is true silence.
+// Output level of the channel for amplitude index 0..15, on a logarithmic curve; index 0 is
+// true silence. The steps are not even: 15 down to 10 lie 1.5 to 2 dB apart (-1.5, -3.0, -5.0,
+// -7.0 and -9.0 dB below full), lower down mostly 3 to 4 dB (2.9 to 4.3), except 8 and 7, only
+// 1.4 dB apart; index 1 is 37.9 dB below full.
 constexpr std::array<double, volumeLevels> volumeTable {
     0.0,     0.01275, 0.01849, 0.02705, 0.03996, 0.05912, 0.08235, 0.13463,
     0.15857, 0.25491, 0.35613, 0.44696, 0.56411, 0.70833, 0.84222, 1.0

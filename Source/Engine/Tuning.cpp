@@ -6,6 +6,19 @@
 #include <array>
 #include <cmath>
 
+namespace
+{
+// The envelope's base period is an eighth of the tone's: the envelope then steps eight times
+// per toggle of the tone, sixteen per cycle of the square, so a sawtooth (32 steps) spans
+// exactly two cycles of the tone and a triangle (64) four. Envelope and tone stay locked in
+// phase (the sawtooth an octave below the tone), and a tone that gates the envelope cuts the
+// same slices out of it on every pass. The ratio multiplies the eighth, its names ("1:1" to
+// "3:2") being the factor; each keeps a few whole envelope cycles against a few whole tone
+// cycles. "Native Pitch" rounds the product down to a whole period, so there the lock holds
+// only to within one period unit.
+constexpr double envelopeStepsPerToneStep = 8.0;
+} // namespace
+
 namespace tuning
 {
 double envelopeRatio (double ratioIdx) noexcept
@@ -37,12 +50,12 @@ BasePeriods basePeriods (double frequencyHz, const EngineParameters& parameters)
     if (parameters[Param::perfectTune] == 1.0)
     {
         periods.tone = std::max (raw, 1.0);
-        periods.envelope = std::max (periods.tone * 0.5 * 0.25 * ratio, 1.0);
+        periods.envelope = std::max (periods.tone / envelopeStepsPerToneStep * ratio, 1.0);
     }
     else
     {
         periods.tone = std::max (std::floor (raw), 1.0);
-        periods.envelope = std::max (std::floor (periods.tone * 0.5 * 0.25 * ratio), 1.0);
+        periods.envelope = std::max (std::floor (periods.tone / envelopeStepsPerToneStep * ratio), 1.0);
     }
 
     if (parameters[Param::envMode] == 1.0)

@@ -68,7 +68,7 @@ float BrindleAudioProcessor::renderSample (double frequency, double gate, bool t
 }
 
 int BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
-                                         int position, bool& trigger) noexcept
+                                         int position, EventsAtPosition& asked) noexcept
 {
     for (; event != end; ++event)
     {
@@ -76,7 +76,18 @@ int BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const 
         if (metadata.samplePosition != position)
             return metadata.samplePosition;
 
-        trigger = noteInput.handleMessage (metadata.data, metadata.numBytes) || trigger;
+        switch (noteInput.handleMessage (metadata.data, metadata.numBytes))
+        {
+            case NoteInput::Effect::noteOn:
+                asked.trigger = true;
+                break;
+            case NoteInput::Effect::soundOff:
+                // A note struck before it at this sample is cut with the rest.
+                asked = { false, true };
+                break;
+            case NoteInput::Effect::none:
+                break;
+        }
     }
     return noMoreEvents;
 }
@@ -123,9 +134,20 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             ornamentIndex = truncateToInt (values[Param::ornament]);
         }
 
-        bool trigger = false;
+        EventsAtPosition asked;
         if (i == nextEventAt)
-            nextEventAt = handleMidiAt (event, end, i, trigger);
+        {
+            nextEventAt = handleMidiAt (event, end, i, asked);
+            if (asked.soundOff)
+            {
+                // Nothing plays on: the chip, the sequencer and the band-limited output's
+                // pending steps start again from rest, as after prepareToPlay.
+                sequencer.endRun (run);
+                sequencer.reset();
+                run = sequencer.beginRun();
+            }
+        }
+        const auto trigger = asked.trigger;
 
         const SequencerInput input { values,         ! parametersChanged,    noteInput.frequency(),
                                      noteInput.gate(), trigger,            sampleIndex,

@@ -70,9 +70,16 @@ public:
     std::atomic<int> currentSampleStep { -1 };
 
 private:
+    // What the events stamped at one position asked for.
+    struct EventsAtPosition
+    {
+        bool trigger = false;     // a note-on: the instrument starts at this sample
+        bool soundOff = false;    // All Sound Off: the output stops at this sample
+    };
+
     // Handles the events stamped at `position`; returns the position of the next one.
     int handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
-                      bool& trigger) noexcept;
+                      EventsAtPosition& asked) noexcept;
     static constexpr int noMoreEvents = std::numeric_limits<int>::max();
 
     InstrumentBank bank;

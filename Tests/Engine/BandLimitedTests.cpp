@@ -185,7 +185,7 @@ TEST (BandLimitedOutput, NoiseChangesLandAtTheTimesOfTheirClocks)
         r.noisePeriod = 1.0;
         r.toneEnabled = c.toneEnabled;
         r.tonePeriod = 3.3;   // about 1.4 toggles per output sample
-        r.fixedAmplitude = 30.0;
+        r.fixedAmplitude = 30;
         r.envelopeShape = EnvelopeShape::fixedVolume;
 
         PsgChip chip;
@@ -327,7 +327,7 @@ TEST (BandLimitedOutput, NoiseFoldsNothingBackFromAboveNyquist)
     PsgRegisters r;
     r.noiseEnabled = true;
     r.noisePeriod = 0.0;
-    r.fixedAmplitude = 30.0;
+    r.fixedAmplitude = 30;
 
     const auto top = [] (const std::vector<float>& signal) {
         const auto power = spectrum::powerSpectrum (signal);

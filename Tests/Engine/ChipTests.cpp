@@ -13,7 +13,7 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-PsgRegisters constantLevel (double amplitude)
+PsgRegisters constantLevel (int amplitude)
 {
     PsgRegisters r;
     r.fixedAmplitude = amplitude;
@@ -61,11 +61,11 @@ TEST (Chip, ToneAt503Point8Gives220HzSquareBetweenZeroAndTableLevel)
 
 TEST (Chip, FixedAmplitudeMapsPairsOfLevelsOntoTheOutputTable)
 {
-    struct Case { double amplitude; double expected; };
+    struct Case { int amplitude; double expected; };
     const Case cases[] = {
-        { 28.0, 0.84222 * 0.25 }, { 29.0, 0.84222 * 0.25 }, { 30.0, 0.25 }, { 31.0, 0.25 },
-        { 0.0, 0.0 }, { 1.0, 0.0 }, { 2.0, 0.01275 * 0.25 }, { 16.0, 0.15857 * 0.25 },
-        { 200.0, 0.25 }, { -5.0, 0.0 }
+        { 28, 0.84222 * 0.25 }, { 29, 0.84222 * 0.25 }, { 30, 0.25 }, { 31, 0.25 },
+        { 0, 0.0 }, { 1, 0.0 }, { 2, 0.01275 * 0.25 }, { 16, 0.15857 * 0.25 },
+        { 200, 0.25 }, { -5, 0.0 }
     };
 
     for (const auto& c : cases)
@@ -80,17 +80,17 @@ TEST (Chip, FixedAmplitudeMapsPairsOfLevelsOntoTheOutputTable)
 TEST (Chip, GateAndSoundOnSilenceTheOutput)
 {
     PsgChip chip;
-    EXPECT_EQ (chip.render (constantLevel (30.0), 0.0, rate), 0.0f);
+    EXPECT_EQ (chip.render (constantLevel (30), 0.0, rate), 0.0f);
 
-    auto muted = constantLevel (30.0);
-    muted.soundOn = 0.0;
+    auto muted = constantLevel (30);
+    muted.soundOn = false;
     EXPECT_EQ (chip.render (muted, 1.0, rate), 0.0f);
 }
 
 TEST (Chip, ShapeFWithEnvelopeEnabledFollowsTheFixedAmplitude)
 {
     PsgChip chip;
-    auto r = constantLevel (16.0);
+    auto r = constantLevel (16);
     r.envelopeEnabled = true;
     r.envelopeShape = EnvelopeShape::fixedVolume;
     for (int i = 0; i < 100; ++i)
@@ -221,7 +221,7 @@ TEST (Chip, NoiseFollowsTheShiftRegisterClockByClock)
         PsgRegisters r;
         r.noiseEnabled = true;
         r.noisePeriod = c.period;
-        r.fixedAmplitude = 30.0;
+        r.fixedAmplitude = 30;
         chip.restart (true, EnvelopeShape::fixedVolume);
 
         const auto increment = psg::clockStepsPerSecond / std::max (2.0 * c.period, 1.0) / c.sampleRate;
@@ -252,7 +252,7 @@ TEST (Chip, NoiseStaysSilentUntilTheFirstClockAfterARestart)
     PsgRegisters r;
     r.noiseEnabled = true;
     r.noisePeriod = 31.0; // one clock every 62 / 221675 s: about every 12 samples
-    r.fixedAmplitude = 30.0;
+    r.fixedAmplitude = 30;
     chip.restart (true, EnvelopeShape::fixedVolume);
 
     int firstSound = -1;
@@ -269,7 +269,7 @@ TEST (Chip, NoisePeriodsZeroAndOneHalfClockAlike)
     PsgChip a, b;
     PsgRegisters ra, rb;
     ra.noiseEnabled = rb.noiseEnabled = true;
-    ra.fixedAmplitude = rb.fixedAmplitude = 30.0;
+    ra.fixedAmplitude = rb.fixedAmplitude = 30;
     ra.noisePeriod = 0.0;
     rb.noisePeriod = 0.5;
     for (int i = 0; i < 5000; ++i)

@@ -23,7 +23,7 @@ constexpr int samplesPerTick = 882;
 bool send (NoteInput& input, std::uint8_t status, std::uint8_t first, std::uint8_t second)
 {
     const std::uint8_t bytes[] { status, first, second };
-    return input.handleMessage (bytes, 3);
+    return input.handleMessage (bytes, 3) == NoteInput::Effect::noteOn;
 }
 
 TEST (KeyboardInput, PitchBendIsReadAsFourteenBitsOnAnyChannelAndOutlivesTheNotes)
@@ -333,7 +333,7 @@ TEST (KeyboardExpression, VelocityScalesTheFixedLevelAsGlobalVolumeDoes)
         rig.parameters[Param::velocityOn] = 1.0;
         rig.strike (60);
         const auto level = (c.stepVolume * c.globalVolume * c.velocity) / (15 * 127);
-        EXPECT_EQ (rig.registers().fixedAmplitude, 2.0 * level)
+        EXPECT_EQ (rig.registers().fixedAmplitude, 2 * level)
             << "velocity " << c.velocity << ", volume " << c.globalVolume << ", step " << c.stepVolume;
     }
 }

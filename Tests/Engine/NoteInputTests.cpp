@@ -21,9 +21,10 @@ Message noteOff (int note, int channel = 1)
     return { static_cast<std::uint8_t> (0x80 | (channel - 1)), static_cast<std::uint8_t> (note), 64 };
 }
 
+// True when the message struck a note.
 bool send (NoteInput& input, const Message& message)
 {
-    return input.handleMessage (message.data(), static_cast<int> (message.size()));
+    return input.handleMessage (message.data(), static_cast<int> (message.size())) == NoteInput::Effect::noteOn;
 }
 } // namespace
 
@@ -66,7 +67,11 @@ TEST (NoteInput, ClassifiesMessagesByStatusOnAnyChannel)
     const Case cases[] = {
         { "note-on channel 16", noteOn (50, 16, 1), true, true },
         { "velocity 0 is a note-off", noteOn (60, 1, 0), false, false },
-        { "all notes off is ignored", { 0xb0, 123, 0 }, false, true },
+        { "all notes off on channel 9 releases the note", { 0xb8, 123, 0 }, false, false },
+        { "all sound off releases the note", { 0xbf, 120, 0 }, false, false },
+        { "reset all controllers keeps the note", { 0xb0, 121, 0 }, false, true },
+        { "the sustain pedal is ignored", { 0xb0, 64, 127 }, false, true },
+        { "the volume controller is ignored", { 0xb0, 7, 0 }, false, true },
         { "pitch bend is ignored", { 0xe0, 0, 0 }, false, true },
         { "program change is ignored", { 0xc0, 3, 0 }, false, true },
     };
@@ -86,9 +91,11 @@ TEST (NoteInput, ShortMessagesAreNeverReadPastTheirEnd)
     std::atomic<int> playStep { -1 };
     NoteInput input (playStep);
     const std::uint8_t bytes[] = { 0x90, 60 };
-    EXPECT_FALSE (input.handleMessage (bytes, 2));
-    EXPECT_FALSE (input.handleMessage (bytes, 1));
-    EXPECT_FALSE (input.handleMessage (nullptr, 3));
+    EXPECT_EQ (input.handleMessage (bytes, 2), NoteInput::Effect::none);
+    EXPECT_EQ (input.handleMessage (bytes, 1), NoteInput::Effect::none);
+    EXPECT_EQ (input.handleMessage (nullptr, 3), NoteInput::Effect::none);
+    const std::uint8_t shortController[] = { 0xb0, 120 };
+    EXPECT_EQ (input.handleMessage (shortController, 2), NoteInput::Effect::none);
     EXPECT_FALSE (input.isNoteActive());
 }
 
@@ -143,4 +150,51 @@ TEST (Tuning, LowestNoteWithoutWrapIs33)
     EXPECT_LT (tuning::basePeriods (tuning::noteFrequency (33), p).tone, 4096.0);
     EXPECT_NEAR (tuning::basePeriods (tuning::noteFrequency (32), p).tone, 4270.12, 0.01);
     EXPECT_EQ (tuning::basePeriods (0.0, p).tone, 2216750.0);
+}
+
+// A host's panic: All Notes Off and All Sound Off release every held key at once, whatever the
+// channel and the value byte; Reset All Controllers centres the wheel and leaves the keys.
+TEST (NoteInput, PanicControllersReleaseTheKeysOrCentreTheWheel)
+{
+    struct Case
+    {
+        const char* what;
+        Message message;
+        NoteInput::Effect effect;
+        int heldAfter;
+        int bendAfter;
+    };
+    constexpr int bent = 0x3000;
+    const Case cases[] = {
+        { "all notes off", { 0xb0, 123, 0 }, NoteInput::Effect::none, 0, bent },
+        { "all notes off, channel 16, value 127", { 0xbf, 123, 127 }, NoteInput::Effect::none, 0, bent },
+        { "all sound off", { 0xb3, 120, 0 }, NoteInput::Effect::soundOff, 0, bent },
+        { "reset all controllers", { 0xb5, 121, 0 }, NoteInput::Effect::none, 3, NoteInput::bendCentre },
+        { "omni off is not a panic here", { 0xb0, 124, 0 }, NoteInput::Effect::none, 3, bent },
+        { "controller 1", { 0xb0, 1, 90 }, NoteInput::Effect::none, 3, bent },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::atomic<int> playStep { 5 };
+        NoteInput input (playStep);
+        send (input, { 0xe0, bent & 0x7f, bent >> 7 });
+        for (const auto note : { 60, 64, 67 })
+            send (input, noteOn (note, 2, 40 + note));
+
+        EXPECT_EQ (input.handleMessage (c.message.data(), 3), c.effect);
+        EXPECT_EQ (input.getHeldNoteCount(), c.heldAfter);
+        EXPECT_EQ (input.isNoteActive(), c.heldAfter > 0);
+        EXPECT_EQ (input.getCurrentNote(), c.heldAfter > 0 ? 67 : -1);
+        EXPECT_EQ (playStep.load(), c.heldAfter > 0 ? 5 : -1);
+        EXPECT_EQ (input.pitchBend(), c.bendAfter);
+
+        // The keys released by a panic stay released: a later note-off of one of them
+        // brings no other back, and the next note sounds alone.
+        send (input, noteOff (64, 2));
+        EXPECT_EQ (input.isNoteActive(), c.heldAfter > 0);
+        EXPECT_TRUE (send (input, noteOn (50)));
+        EXPECT_EQ (input.getHeldNoteCount(), c.heldAfter > 0 ? 3 : 1);
+    }
 }

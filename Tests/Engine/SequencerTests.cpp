@@ -62,12 +62,12 @@ struct SequencerRig
     {
         std::vector<int> seen;
         step (true);
-        seen.push_back (static_cast<int> (sequencer.getState().samplePosition));
+        seen.push_back (sequencer.getState().samplePosition);
         for (int t = 0; t < ticks; ++t)
         {
             for (int i = 0; i < samplesPerTick; ++i)
                 step();
-            seen.push_back (static_cast<int> (sequencer.getState().samplePosition));
+            seen.push_back (sequencer.getState().samplePosition);
         }
         return seen;
     }
@@ -101,6 +101,7 @@ TEST (Sequencer, ABankEditBetweenTicksIsHeardAtTheNextSample)
 TEST (Sequencer, StepPositionsFollowLoopsAndStartSteps)
 {
     struct Case { const char* what; int loopStart, loopEnd; double command, startStep; std::vector<int> expected; };
+    constexpr int top = std::numeric_limits<int>::max();
     const Case cases[] = {
         { "loop 2..5", 2, 5, 0, 0, { 0, 1, 2, 3, 4, 5, 2, 3, 4 } },
         { "start above the loop end", 0, 3, 7, 10, { 10, 0, 1, 2, 3, 0, 1 } },
@@ -108,6 +109,7 @@ TEST (Sequencer, StepPositionsFollowLoopsAndStartSteps)
         { "start step with command 7", 0, 63, 7, 5, { 5, 6, 7, 8 } },
         { "inverted loop stays at its start", 40, 10, 0, 0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 40, 40, 40 } },
         { "loop beyond the table", 70, 200, 7, 63, { 63, 64, 65 } },
+        { "loop start at the top of the int range", top, 0, 0, 0, { 0, top, top, top } },
     };
 
     for (const auto& c : cases)
@@ -142,12 +144,12 @@ TEST (Sequencer, VolumeSlideFallsOneLevelPerTickAndHolds)
     const auto seen = rig.playTicks (18);
     const int expected[] = { 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0 };
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ (seen[i].fixedAmplitude, 2.0 * expected[i]) << "tick " << i;
+        EXPECT_EQ (seen[i].fixedAmplitude, 2 * expected[i]) << "tick " << i;
 }
 
 TEST (Sequencer, GlobalVolumeScalesTheStepVolume)
 {
-    struct Case { int stepVolume; double globalVolume; double amplitude; };
+    struct Case { int stepVolume; double globalVolume; int amplitude; };
     for (const auto& c : { Case { 15, 15, 30 }, Case { 15, 7, 14 }, Case { 10, 8, 10 }, Case { 1000000, 15, 30 },
                            Case { -5, 15, 0 }, Case { 9, 0, 0 } })
     {
@@ -214,11 +216,12 @@ TEST (Sequencer, GateCommandTwoOnThreeOff)
     rig.parameters[Param::gateOn] = 2;
     rig.parameters[Param::gateOff] = 3;
     const auto seen = rig.playTicks (11);
-    std::vector<double> soundOn;
+    std::vector<bool> soundOn;
     for (const auto& r : seen)
         soundOn.push_back (r.soundOn);
     // Sound from the start for 2 ticks, 3 ticks of silence, repeating.
-    EXPECT_EQ (soundOn, (std::vector<double> { 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1 }));
+    const bool on = true, off = false;
+    EXPECT_EQ (soundOn, (std::vector<bool> { on, on, off, off, off, on, on, off, off, off, on, on }));
 }
 
 TEST (Sequencer, PortamentoWithSpeedZeroKeepsTheOldPeriod)

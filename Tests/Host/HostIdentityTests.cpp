@@ -82,12 +82,13 @@ TEST_F (HostIdentity, InstanceAcceptsMidiWithStereoInputAndOutputBuses)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
-// Every parameter of the host contract, in its order, as a host reads it from the bundle.
+// Every parameter of the host contract, in its order, as a host reads it from the bundle, then the
+// bypass; after them only the parameters of the MIDI mapping, which no host may automate.
 TEST_F (HostIdentity, TheContractsParametersInOrderThenTheBypass)
 {
     const auto& parameters = instance->getParameters();
     const auto& expected = hostContract::parameters();
-    ASSERT_EQ (parameters.size(), static_cast<int> (expected.size()) + 1);
+    ASSERT_GT (parameters.size(), static_cast<int> (expected.size()) + 1);
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -113,9 +114,19 @@ TEST_F (HostIdentity, TheContractsParametersInOrderThenTheBypass)
         EXPECT_EQ (top, hostContract::textOf (e, e.maximum));
     }
 
-    auto* bypass = parameters.getLast();
+    auto* bypass = parameters[static_cast<int> (expected.size())];
     EXPECT_EQ (instance->getBypassParameter(), bypass);
     EXPECT_EQ (plainParameters::findOn (*instance, "bypass"), nullptr);
+
+    // 16 channels of 128 controllers, channel pressure and the wheel.
+    EXPECT_EQ (parameters.size(), static_cast<int> (expected.size()) + 1 + 16 * 130);
+    for (int i = static_cast<int> (expected.size()) + 1; i < parameters.size(); ++i)
+    {
+        const auto* mapped = parameters[i];
+        ASSERT_NE (mapped, nullptr);
+        EXPECT_FALSE (mapped->isAutomatable()) << mapped->getName (100);
+        EXPECT_TRUE (mapped->getName (100).startsWith ("MIDI CC ")) << i;
+    }
 }
 
 // The wrapper lists the single program in a program list; a host shows it by its name.

@@ -69,16 +69,20 @@ Wav readWav (const juce::File& file)
 
 void writeMidiFile (const juce::File& file, const std::vector<MidiNote>& notes, double bpm)
 {
-    constexpr int ticksPerBeat = 960;
-    juce::MidiMessageSequence tempo, track;
-    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60000000.0 / bpm)), 0.0);
-
+    juce::MidiMessageSequence track;
     for (const auto& note : notes)
     {
         track.addEvent (juce::MidiMessage::noteOn (1, note.number, static_cast<juce::uint8> (100)), note.startBeat * ticksPerBeat);
         track.addEvent (juce::MidiMessage::noteOff (1, note.number), (note.startBeat + note.lengthBeats) * ticksPerBeat);
     }
     track.sort();
+    writeMidiFile (file, track, bpm);
+}
+
+void writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track, double bpm)
+{
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60000000.0 / bpm)), 0.0);
 
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerBeat);

@@ -40,6 +40,11 @@ struct MidiNote
 };
 void writeMidiFile (const juce::File& file, const std::vector<MidiNote>& notes, double bpm);
 
+// The same with any messages, timestamped in ticks of ticksPerBeat, in the order they were added
+// where they share a tick.
+constexpr int ticksPerBeat = 960;
+void writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track, double bpm);
+
 // A fresh folder under the system's temporary folder, deleted with the object.
 class ScratchFolder
 {

@@ -1,5 +1,7 @@
 #include "Vst3FactoryInfo.h"
 
+#include "Vst3Module.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <dlfcn.h>
@@ -11,47 +13,11 @@ juce::String text (const char* chars, size_t capacity)
     return juce::String::fromUTF8 (chars, static_cast<int> (strnlen (chars, capacity)));
 }
 
-// Entering and leaving the module as a VST3 host must, around the use of its factory.
-class ModuleHandle
-{
-public:
-    explicit ModuleHandle (const juce::File& library)
-        : handle (dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
-    {
-        if (handle != nullptr)
-            if (auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
-                entered = entry (handle);
-    }
-
-    ~ModuleHandle()
-    {
-        if (handle == nullptr)
-            return;
-
-        if (entered)
-            if (auto* exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exitModule();
-
-        dlclose (handle);
-    }
-
-    ModuleHandle (const ModuleHandle&) = delete;
-    ModuleHandle& operator= (const ModuleHandle&) = delete;
-
-    void* symbol (const char* name) const { return handle != nullptr ? dlsym (handle, name) : nullptr; }
-    bool isOpen() const noexcept { return handle != nullptr; }
-    bool isEntered() const noexcept { return entered; }
-
-private:
-    void* handle = nullptr;
-    bool entered = false;
-};
 } // namespace
 
 std::optional<Vst3FactoryInfo> Vst3FactoryInfo::read (const juce::File& bundle, juce::String& error)
 {
-    const auto library = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    ModuleHandle module (library);
+    vst3Module::ModuleHandle module (vst3Module::libraryIn (bundle));
 
     if (! module.isOpen())
     {

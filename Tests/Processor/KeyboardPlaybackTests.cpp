@@ -184,3 +184,74 @@ TEST (KeyboardPlayback, ANoteThatSoundsAgainAfterTheUpperOneKeepsItsOwnVelocity)
     EXPECT_EQ (peak (4001, 8000), 0.0f) << "velocity 1 is silent";
     EXPECT_EQ (peak (8001, 12000), full) << "note 60 sounds again at the velocity it was struck with";
 }
+
+namespace
+{
+juce::MidiMessage controller (int number, int value, int channel = 1)
+{
+    return juce::MidiMessage::controllerEvent (channel, number, value);
+}
+
+// Two keys held and the wheel bent, on the band-limited output (whose pending steps outlast a
+// note-off by a few samples), then one message at `panicAt`, inside a block.
+constexpr int panicAt = 6001;
+std::vector<TimedMessage> heldKeysThen (std::vector<juce::MidiMessage> atPanic)
+{
+    std::vector<TimedMessage> events { { 0, bendTo (12000, 3) }, { 10, strike (60, 100) }, { 2000, strike (64, 50, 2) } };
+    for (auto& message : atPanic)
+        events.push_back ({ panicAt, std::move (message) });
+    return events;
+}
+
+const std::vector<std::pair<const char*, float>> panicInstrument {
+    { paramId::bandLimited, 1.0f }, { paramId::pitchBendRange, 12.0f }, { paramId::velocityOn, 1.0f }
+};
+} // namespace
+
+TEST (KeyboardPlayback, AHostsPanicActsAtItsSample)
+{
+    constexpr int length = 12000;
+    const auto render = [] (std::vector<juce::MidiMessage> atPanic) {
+        return play (heldKeysThen (std::move (atPanic)), length, panicInstrument);
+    };
+    const auto noteOffs = render ({ engine_test::noteOff (60), engine_test::noteOff (64, 2) });
+    const auto untouched = render ({});
+
+    // All Notes Off, on any channel and with any value, releases the keys as their note-offs do.
+    EXPECT_EQ (render ({ controller (123, 0) }), noteOffs);
+    EXPECT_EQ (render ({ controller (123, 127, 16) }), noteOffs);
+
+    // The band-limited output still plays out the steps pending at a note-off...
+    const auto tail = std::find_if (noteOffs.begin() + panicAt, noteOffs.end(), [] (float v) { return v != 0.0f; });
+    EXPECT_NE (tail, noteOffs.end()) << "the test needs a tail after the note-offs";
+    // ...which All Sound Off cuts: from its sample on, nothing plays.
+    const auto soundOff = render ({ controller (120, 0, 7) });
+    EXPECT_TRUE (std::equal (soundOff.begin(), soundOff.begin() + panicAt, untouched.begin()));
+    EXPECT_TRUE (std::all_of (soundOff.begin() + panicAt, soundOff.end(), [] (float v) { return v == 0.0f; }));
+
+    // Reset All Controllers centres the wheel and leaves the keys held.
+    EXPECT_EQ (render ({ controller (121, 0, 9) }), render ({ bendTo (8192) }));
+    EXPECT_NE (render ({ controller (121, 0, 9) }), untouched);
+
+    // Every other controller changes nothing: the sustain pedal, volume, modulation, omni off.
+    for (const auto number : { 64, 7, 1, 124, 127 })
+        EXPECT_EQ (render ({ controller (number, 127) }), untouched) << "controller " << number;
+}
+
+TEST (KeyboardPlayback, AfterAllSoundOffTheInstrumentStartsAsFromRest)
+{
+    // Everything after All Sound Off sounds as a freshly prepared instrument playing the same
+    // notes: the chip's phase, the noise register and the tick start again.
+    constexpr int after = 9000;
+    auto events = heldKeysThen ({ controller (120, 0) });
+    const std::vector<TimedMessage> later { { 700, strike (55, 90) }, { 5000, bendTo (3000) }, { 7000, strike (67, 20) } };
+    for (const auto& e : later)
+        events.push_back ({ panicAt + e.position, e.message });
+
+    const auto whole = play (events, panicAt + after, panicInstrument);
+    auto fresh = later;
+    fresh.insert (fresh.begin(), { 0, bendTo (12000) });   // the wheel stays where it was
+    const auto fromRest = play (fresh, after, panicInstrument);
+    ASSERT_GT (*std::max_element (fromRest.begin(), fromRest.end()), 0.0f);
+    EXPECT_TRUE (std::equal (whole.begin() + panicAt, whole.end(), fromRest.begin()));
+}

@@ -34,7 +34,7 @@ TEST (Sequencer, DefaultInstrumentPlaysToneGatedByNoiseAtFullVolume)
     const auto& r = processor.getSequencer().getRegisters();
     EXPECT_TRUE (r.toneEnabled && r.noiseEnabled && r.envelopeEnabled);
     EXPECT_EQ (r.envelopeShape, EnvelopeShape::fixedVolume);
-    EXPECT_EQ (r.fixedAmplitude, 30.0);
+    EXPECT_EQ (r.fixedAmplitude, 30);
     EXPECT_NEAR (r.tonePeriod, 221675.0 / tuning::noteFrequency (60), 1e-9);
 }
 
@@ -75,14 +75,14 @@ TEST (Sequencer, ReleasingTheUpperNoteRestartsTheSampleButKeepsTheTonePhase)
     engine_test::render (processor, samplesPerTick * 3 + 100, 512,
                          { { 0, engine_test::noteOn (60) }, { samplesPerTick, engine_test::noteOn (64) } });
     const auto phaseBefore = processor.getSequencer().getChip().getState();
-    ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2.0);
+    ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2);
 
     juce::AudioBuffer<float> buffer (2, 1);
     juce::MidiBuffer midi;
     midi.addEvent (engine_test::noteOff (64), 0);
     processor.processBlock (buffer, midi);
 
-    EXPECT_EQ (processor.getSequencer().getState().samplePosition, 0.0) << "the sample restarts";
+    EXPECT_EQ (processor.getSequencer().getState().samplePosition, 0) << "the sample restarts";
 
     // The tone counter went on from where it was; a full restart would have zeroed it.
     auto expectedCounter = phaseBefore.toneCounter + 221675.0 / (221675.0 / tuning::noteFrequency (60)) / rate;
@@ -107,11 +107,11 @@ TEST (Sequencer, ChangingActiveSampleMidNoteSwitchesDataWithoutRestarting)
     bank.maskNData[1][2] = 0;
     bank.maskTData[1][2] = 0;
     engine_test::render (processor, samplesPerTick * 2 + 10, 512, { { 0, engine_test::noteOn (60) } });
-    ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2.0);
+    ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2);
 
     engine_test::setParameter (processor, paramId::sample, 2);
     const auto out = engine_test::render (processor, 4, 4);
-    EXPECT_EQ (processor.getSequencer().getState().samplePosition, 2.0);
+    EXPECT_EQ (processor.getSequencer().getState().samplePosition, 2);
     EXPECT_EQ (bank.currentSample.load(), 1);
     EXPECT_EQ (out[0], static_cast<float> (0.03996 * 0.25)) << "sample 2, step 2: volume 4, tone and noise off";
 }

@@ -243,7 +243,9 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
             bool trigger = false;
             for (const auto& e : events)
                 if (e.position == start + i)
-                    trigger = notes.handleMessage (e.message.getRawData(), e.message.getRawDataSize()) || trigger;
+                    trigger = notes.handleMessage (e.message.getRawData(), e.message.getRawDataSize())
+                                  == NoteInput::Effect::noteOn
+                              || trigger;
 
             const auto expected = perSample.renderSample (notes.frequency(), notes.gate(), trigger, 0, 0);
             ASSERT_EQ (buffer.getSample (0, i), expected) << "sample " << start + i;

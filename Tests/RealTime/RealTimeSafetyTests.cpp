@@ -14,7 +14,7 @@ namespace
 void fillMidi (juce::MidiBuffer& midi, std::mt19937& random, int blockSize)
 {
     midi.clear();
-    std::uniform_int_distribution<int> position (0, blockSize - 1), note (24, 100), kind (0, 5), wheel (0, 16383),
+    std::uniform_int_distribution<int> position (0, blockSize - 1), note (24, 100), kind (0, 7), wheel (0, 16383),
         velocity (1, 127);
     for (int i = 0; i < 4; ++i)
     {
@@ -25,6 +25,9 @@ void fillMidi (juce::MidiBuffer& midi, std::mt19937& random, int blockSize)
                 break;
             case 3: midi.addEvent (engine_test::noteOff (note (random)), position (random)); break;
             case 4: midi.addEvent (juce::MidiMessage::allNotesOff (3), position (random)); break;
+            // All Sound Off restarts the chip and the sequencer; Reset All Controllers centres the wheel.
+            case 5: midi.addEvent (juce::MidiMessage::allSoundOff (4), position (random)); break;
+            case 6: midi.addEvent (juce::MidiMessage::controllerEvent (5, 121, 0), position (random)); break;
             default: midi.addEvent (juce::MidiMessage::pitchWheel (2, wheel (random)), position (random)); break;
         }
     }

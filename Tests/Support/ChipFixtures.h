@@ -12,7 +12,7 @@ inline PsgRegisters toneOnly (double period)
     PsgRegisters r;
     r.tonePeriod = period;
     r.toneEnabled = true;
-    r.fixedAmplitude = 30.0;
+    r.fixedAmplitude = 30;
     r.envelopeShape = EnvelopeShape::fixedVolume;
     return r;
 }

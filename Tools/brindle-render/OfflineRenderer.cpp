@@ -97,6 +97,11 @@ bool OfflineRenderer::stream (juce::AudioProcessor& processor, const TimedMidi& 
         if (change != changes.cend() && change->samplePosition < start + length)
             length = static_cast<int> (change->samplePosition - start);
 
+        // JUCE's VST3 hosting hands a controller or wheel message to the plug-in as a parameter
+        // change at the start of its block, whatever its offset: the block ends where one falls,
+        // so that it acts at its own sample.
+        length = static_cast<int> (events.nextMappedMessage (eventCursor, start, start + length) - start);
+
         blockEvents.clear();
         events.copyBlock (eventCursor, start, length, blockEvents);
 

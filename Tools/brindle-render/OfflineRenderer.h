@@ -19,7 +19,8 @@ struct ParameterChange
 
 // Renders a processor offline the way a host drives it: blocks of the given sizes (cycled), MIDI
 // events handed to the block that contains them at their offsets, parameter changes applied between
-// blocks (a block is split where a change falls, as hosts do for automation). Positions and lengths
+// blocks (a block is split where a change falls, as hosts do for automation, and where a controller
+// or wheel message falls, which a VST3 host sends as a parameter change). Positions and lengths
 // are 64-bit; the audio goes block by block to a sink, so a render of any length needs the memory
 // of one block.
 class OfflineRenderer

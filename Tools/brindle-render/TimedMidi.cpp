@@ -129,3 +129,15 @@ void TimedMidi::copyBlock (std::size_t& cursor, std::int64_t start, int length, 
             block.addEvent (bytes.data() + entry.offset, entry.size, static_cast<int> (entry.position - start));
     }
 }
+
+std::int64_t TimedMidi::nextMappedMessage (std::size_t cursor, std::int64_t start, std::int64_t end) const noexcept
+{
+    for (; cursor < entries.size() && entries[cursor].position < end; ++cursor)
+    {
+        const auto& entry = entries[cursor];
+        const auto kind = entry.size >= 2 ? bytes[entry.offset] & 0xf0 : 0;
+        if (entry.position > start && (kind == 0xb0 || kind == 0xd0 || kind == 0xe0))
+            return entry.position;
+    }
+    return end;
+}

@@ -48,6 +48,11 @@ public:
     // `cursor`, and moves the cursor past them. Events before `start` are skipped.
     void copyBlock (std::size_t& cursor, std::int64_t start, int length, juce::MidiBuffer& block) const;
 
+    // The position of the first controller, pitch-wheel or channel-pressure message after `start`
+    // and before `end`, looking from `cursor` on; `end` when there is none. A VST3 host sends
+    // these as parameter changes through the plug-in's MIDI mapping.
+    std::int64_t nextMappedMessage (std::size_t cursor, std::int64_t start, std::int64_t end) const noexcept;
+
 private:
     struct Entry
     {

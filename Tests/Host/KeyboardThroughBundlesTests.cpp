@@ -1,0 +1,224 @@
+// The wheel, velocities and a host's panic through every built format: the renderer hosting the
+// VST3 bundle (JUCE's VST3 hosting, which sends controllers and the wheel through the plug-in's
+// MIDI mapping), the LV2 bundle in a lilv host (MIDI on an atom port, each message at its frame),
+// and the processor linked in directly. All three must play the same phrases sample for sample.
+#include "Host/HostTools.h"
+
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+#include "Lv2TestHost.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double bpm = 120.0;
+constexpr int samplesPerTick = 25;   // 960 ticks a beat at 120 BPM and 48 kHz
+
+struct Timed
+{
+    int tick;
+    juce::MidiMessage message;
+};
+
+juce::MidiMessage bend (int value, int channel = 1) { return juce::MidiMessage::pitchWheel (channel, value); }
+juce::MidiMessage on (int note, int velocity, int channel = 1)
+{
+    return juce::MidiMessage::noteOn (channel, note, static_cast<juce::uint8> (velocity));
+}
+juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note); }
+juce::MidiMessage cc (int number, int value, int channel = 1) { return juce::MidiMessage::controllerEvent (channel, number, value); }
+
+// Phrases one after another. A host carries the wheel as a normalised value and JUCE's VST3 wrapper
+// turns it back by truncation, so 16376..16382 arrive one step higher; the phrases keep clear of
+// them (docs/DEVELOPING.md).
+std::vector<Timed> phrases()
+{
+    std::vector<Timed> events;
+    const auto add = [&events] (int tick, juce::MidiMessage message) { events.push_back ({ tick, std::move (message) }); };
+
+    // Full up, full down, centre, on a held note.
+    add (0, on (60, 100));
+    add (40, bend (16383));
+    add (120, bend (0, 2));
+    add (200, bend (8192, 16));
+    add (300, off (60));
+
+    // The wheel moving every 4 ticks (2 ms), over a rising and falling sweep.
+    add (400, on (57, 80));
+    for (int i = 0; i < 120; ++i)
+        add (404 + 4 * i, bend ((i * 1237) % 16376));
+    add (900, off (57));
+
+    // Several changes inside one block of 512 samples (ticks 1000..1020 lie in one).
+    add (990, on (64, 127));
+    for (const auto& [tick, value] : { std::pair { 1001, 9000 }, { 1003, 2000 }, { 1007, 15000 }, { 1013, 8192 } })
+        add (tick, bend (value, 3));
+    add (1100, off (64));
+
+    // Notes struck while bent, soft and loud, stacked: the lower note sounds again with its own velocity.
+    add (1200, bend (3000));
+    add (1220, on (48, 30));
+    add (1300, on (55, 1));
+    add (1380, on (62, 64, 9));
+    add (1460, off (62, 9));
+    add (1540, off (55));
+    add (1620, off (48));
+
+    // A host's panic: All Notes Off on another channel, Reset All Controllers, All Sound Off, and
+    // controllers that change nothing.
+    add (1700, on (50, 110));
+    add (1720, on (53, 90));
+    add (1760, cc (123, 0, 7));
+    add (1800, on (58, 70));
+    add (1840, cc (64, 127));
+    add (1860, cc (7, 10));
+    add (1880, bend (14000));
+    add (1920, cc (121, 0, 12));
+    add (1960, cc (120, 0));
+    add (2000, on (45, 100));
+    add (2060, cc (1, 127));
+    add (2100, off (45));
+    return events;
+}
+
+constexpr int lengthTicks = 2400;   // 1.25 s
+constexpr int numSamples = lengthTicks * samplesPerTick;
+
+struct Setting
+{
+    int range;
+    bool velocity;
+    bool bandLimited;
+};
+
+juce::StringArray settingArguments (const Setting& s)
+{
+    return { "--set", "pitchBendRange=" + juce::String (s.range), "--set", juce::String ("velocityOn=") + (s.velocity ? "1" : "0"),
+             "--set", juce::String ("bandLimited=") + (s.bandLimited ? "1" : "0") };
+}
+
+std::vector<float> leftOf (const juce::AudioBuffer<float>& audio)
+{
+    return { audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples() };
+}
+
+std::vector<float> renderWith (const juce::File& program, const juce::File& midi, const juce::File& out, const Setting& s,
+                               int blockSize)
+{
+    auto arguments = settingArguments (s);
+    arguments.addArray ({ "--midi", midi.getFullPathName(), "--out", out.getFullPathName(), "--bits", "32",
+                          "--rate", juce::String (static_cast<int> (rate)), "--block", juce::String (blockSize),
+                          "--seconds", juce::String (numSamples / rate, 6) });
+    const auto result = hostTools::run (program, arguments);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    return leftOf (hostTools::readWav (out).audio);
+}
+
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+std::vector<float> renderLv2 (const std::vector<Timed>& events, const Setting& s, std::uint32_t blockSize)
+{
+    Lv2TestHost lv2 { BRINDLE_LV2_BUNDLE_PATH, BRINDLE_LV2_URI, rate };
+    EXPECT_EQ (lv2.error(), "");
+    lv2.setControl ("pitchBendRange", static_cast<float> (s.range));
+    lv2.setControl ("velocityOn", s.velocity ? 1.0f : 0.0f);
+    lv2.setControl ("bandLimited", s.bandLimited ? 1.0f : 0.0f);
+
+    std::vector<float> played;
+    for (int start = 0; start < numSamples; start += static_cast<int> (blockSize))
+    {
+        const auto frames = std::min<std::uint32_t> (blockSize, static_cast<std::uint32_t> (numSamples - start));
+        for (const auto& e : events)
+        {
+            const auto at = e.tick * samplesPerTick;
+            if (at >= start && at < start + static_cast<int> (frames))
+                lv2.sendMidi ({ e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize() },
+                              static_cast<std::uint32_t> (at - start));
+        }
+        const auto block = lv2.run (frames);
+        played.insert (played.end(), block.begin(), block.end());
+    }
+    return played;
+}
+#endif
+
+int firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return -2;
+    const auto at = std::mismatch (a.begin(), a.end(), b.begin());
+    return at.first == a.end() ? -1 : static_cast<int> (at.first - a.begin());
+}
+} // namespace
+
+TEST (KeyboardThroughBundles, TheVst3TheLv2AndTheLinkedProcessorPlayTheWheelVelocitiesAndPanicAlike)
+{
+    hostTools::ScratchFolder scratch;
+    const auto events = phrases();
+    juce::MidiMessageSequence track;
+    for (const auto& e : events)
+        track.addEvent (e.message, e.tick);
+    const auto midi = scratch.file ("phrases.mid");
+    hostTools::writeMidiFile (midi, track, bpm);
+
+    std::vector<float> plainAtRangeZero;
+    for (const auto range : { 0, 2, 12, 24 })
+    {
+        for (const auto velocity : { false, true })
+        {
+            const Setting setting { range, velocity, (range / 2 + (velocity ? 1 : 0)) % 2 == 1 };
+            SCOPED_TRACE (juce::String ("range ") + juce::String (range) + (velocity ? ", velocity on" : ", velocity off")
+                          + (setting.bandLimited ? ", band-limited" : ""));
+
+            const auto linked = renderWith (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), setting, 512);
+            ASSERT_EQ (linked.size(), static_cast<std::size_t> (numSamples));
+            ASSERT_GT (*std::max_element (linked.begin(), linked.end()), 0.0f);
+
+            const auto vst3 = renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), setting, 512);
+            EXPECT_EQ (firstDifference (vst3, linked), -1) << "the VST3 against the linked processor";
+
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+            EXPECT_EQ (firstDifference (renderLv2 (events, setting, 512), linked), -1) << "the LV2 against the linked processor";
+#endif
+
+            // The wheel and the velocities are heard where they should be: range 0 with velocity off
+            // plays as if neither were there, every other setting differs from that.
+            if (range == 0 && ! velocity)
+            {
+                plainAtRangeZero = linked;
+            }
+            else if (! setting.bandLimited)
+            {
+                EXPECT_NE (linked, plainAtRangeZero);
+            }
+        }
+    }
+}
+
+// Odd block lengths, and a block longer than a wheel's run of changes: the split the renderer makes
+// at each controller leaves the sound as it is.
+TEST (KeyboardThroughBundles, BlockSizesChangeNothing)
+{
+    hostTools::ScratchFolder scratch;
+    juce::MidiMessageSequence track;
+    for (const auto& e : phrases())
+        track.addEvent (e.message, e.tick);
+    const auto midi = scratch.file ("phrases.mid");
+    hostTools::writeMidiFile (midi, track, bpm);
+
+    const Setting setting { 12, true, true };
+    const auto reference = renderWith (hostTools::directRenderer(), midi, scratch.file ("reference.wav"), setting, 512);
+    for (const auto blockSize : { 1, 333, 4096 })
+    {
+        EXPECT_EQ (firstDifference (renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), setting, blockSize), reference), -1)
+            << "VST3 in blocks of " << blockSize;
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+        EXPECT_EQ (firstDifference (renderLv2 (phrases(), setting, static_cast<std::uint32_t> (std::min (blockSize, 1024))), reference), -1)
+            << "LV2 in blocks of " << blockSize;
+#endif
+    }
+}

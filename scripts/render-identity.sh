@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Renders the same set of songs with two renderers and compares the files byte for byte: for a
+# change that must not change the sound (a refactoring of the engine, a compiler upgrade).
+#
+#   scripts/render-identity.sh BEFORE AFTER [--keep DIR]
+#
+# BEFORE and AFTER are brindle-direct-render (or brindle-render) binaries, say one built from the
+# commit before the change and one from after it. The set: the demo song with each of its
+# instruments; every sample of every factory bank, plain (with the ornament of the same number)
+# and with the parameters varied (shape, pitch mode, ratio, command, start steps, global noise
+# and volume); band-limited at 96 kHz in 24 bits; blocks of 333 samples; and a generated song of
+# pitch bends, velocities, overlapping notes and notes below the tone period's range, at a bend
+# range of 12 and 24 with velocity on. Prints one line per difference and a summary; exits 1
+# when any pair differs or a render fails. About 560 renders per binary: a few minutes.
+set -euo pipefail
+
+usage() { echo "usage: $0 BEFORE AFTER [--keep DIR]" >&2; exit 2; }
+[[ $# -ge 2 ]] || usage
+before=$(realpath "$1")
+after=$(realpath "$2")
+shift 2
+keep=""
+if [[ $# -gt 0 ]]; then
+    [[ $1 == --keep && $# -eq 2 ]] || usage
+    keep=$2
+fi
+for renderer in "$before" "$after"; do
+    [[ -x $renderer ]] || { echo "$renderer: not an executable" >&2; exit 2; }
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${keep:-$(mktemp -d)}
+mkdir -p "$work/before" "$work/after"
+[[ -n $keep ]] || trap 'rm -rf "$work"' EXIT
+
+demo_midi="$root/examples/demo.mid"
+demo_bank="$root/examples/demo.brall"
+bends_midi="$work/bends.mid"
+
+# A song for the wheel and the velocity: notes from below the 12-bit tone range (note 30) to the
+# top, velocities 1 to 127, the wheel moving inside notes, set between them, at both ends and at
+# the centre, notes overlapping (pitch starts) and released in between (full starts).
+python3 - "$bends_midi" <<'EOF'
+import random, struct, sys
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+random.seed(33)
+events = []   # (tick, order, bytes)
+tick = 0
+velocities = [1, 9, 27, 45, 64, 80, 100, 113, 127]
+for i, note in enumerate(list(range(30, 100, 3)) + [104, 108, 116, 127, 32, 33, 45]):
+    velocity = velocities[i % len(velocities)]
+    length = 120 + 40 * (i % 5)
+    events.append((tick, 1, bytes([0x90, note, velocity])))
+    for t in range(0, length, 12 if i % 3 else 31):
+        wheel = random.choice([0, 8191, 8192, 16383, random.randrange(16384)])
+        events.append((tick + t + 1, 0, bytes([0xE0, wheel & 0x7F, wheel >> 7])))
+    if i % 4 == 0:   # an overlapping note: a pitch start, then back to the held one
+        events.append((tick + length // 3, 1, bytes([0x90, note + 7, 127 - velocity + 1])))
+        events.append((tick + 2 * length // 3, 1, bytes([0x80, note + 7, 64])))
+    events.append((tick + length, 1, bytes([0x80, note, 64])))
+    if i % 6 == 4:   # the wheel set while nothing sounds
+        events.append((tick + length + 15, 0, bytes([0xE0, 0, 0x20])))
+    tick += length + (0 if i % 2 else 30)
+events.sort(key=lambda e: (e[0], e[1]))
+
+track = bytearray(b"\x00\xFF\x51\x03" + (500000).to_bytes(3, "big"))
+last = 0
+for when, _, data in events:
+    track += vlq(when - last) + data
+    last = when
+track += b"\x00\xFF\x2F\x00"
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+
+total=0
+differing=0
+failed=0
+
+# render NAME ARGS...: one case with both renderers, compared.
+render() {
+    local name=$1
+    shift
+    total=$((total + 1))
+    local ok=1
+    "$before" "$@" --out "$work/before/$name.wav" > /dev/null 2>&1 || ok=0
+    "$after" "$@" --out "$work/after/$name.wav" > /dev/null 2>&1 || ok=0
+    if [[ $ok -eq 0 ]]; then
+        failed=$((failed + 1))
+        echo "FAILED   $name: $*"
+    elif ! cmp -s "$work/before/$name.wav" "$work/after/$name.wav"; then
+        differing=$((differing + 1))
+        echo "DIFFERS  $name: $*"
+    fi
+    [[ -n $keep ]] || rm -f "$work/before/$name.wav" "$work/after/$name.wav"
+}
+
+# The demo's instruments as examples/README.md renders them, then in other settings.
+demo=(--midi "$demo_midi" --bank "$demo_bank")
+render demo-arp "${demo[@]}" --set sample=1 --set ornament=1
+render demo-drum "${demo[@]}" --set sample=2 --set ornament=4
+render demo-bass "${demo[@]}" --set sample=3 --set envShape=0
+render demo-glide "${demo[@]}" --set sample=4 --set cmdType=3 --set cmdSpeed=1 --set cmdSteps=24
+for sample in 1 2 3 4; do
+    render "demo-$sample-bandlimited" "${demo[@]}" --set sample=$sample --set ornament=$sample --set envShape=2 \
+        --set bandLimited=1 --rate 96000 --bits 24
+    render "demo-$sample-block333" "${demo[@]}" --set sample=$sample --set ornament=$sample --set envShape=1 \
+        --block 333
+done
+
+# Every sample of every factory bank. The varied settings cycle through the shapes, ratios,
+# pitch modes and commands so that each bank meets each of them.
+banks=$("$before" --list-banks | grep -v '^ ' || true)
+[[ -n $banks ]] || { echo "no factory banks listed by $before" >&2; exit 2; }
+for bank in $banks; do
+    for sample in $(seq 1 16); do
+        base=(--midi "$demo_midi" --bank "factory:$bank" --set sample=$sample --set ornament=$sample)
+        varied=(--set envShape=$((sample % 5)) --set perfectTune=$((sample % 2)) --set ratioIdx=$((sample % 8))
+                --set cmdType=$((sample % 9)) --set cmdSpeed=$((sample % 4)) --set cmdSteps=$((sample * 7))
+                --set gateOn=$((sample % 3 + 1)) --set gateOff=$((sample % 2 + 1))
+                --set smpStartStep=$((sample % 4)) --set ornStartStep=$((sample % 5))
+                --set patternNoise=$((sample % 7)) --set noteVol=$((15 - sample % 6))
+                --set envMode=$((sample / 13)) --set manualEnvVal=$((sample * 37)))
+        render "$bank-$sample" "${base[@]}"
+        render "$bank-$sample-varied" "${base[@]}" "${varied[@]}" --rate 44100
+        render "$bank-$sample-bandlimited" "${base[@]}" "${varied[@]}" --set bandLimited=1 --rate 96000 --bits 24
+        render "$bank-$sample-block333" "${base[@]}" "${varied[@]}" --block 333
+    done
+done
+
+# The wheel and the velocity.
+for sample in 1 2 3 4; do
+    for mode in 0 1; do
+        bends=(--midi "$bends_midi" --bank "$demo_bank" --set sample=$sample --set ornament=$((sample % 4))
+               --set pitchBendRange=12 --set velocityOn=1 --set perfectTune=$mode --set envShape=$((sample % 4)))
+        render "bends-$sample-$mode" "${bends[@]}"
+        render "bends-$sample-$mode-block333" "${bends[@]}" --block 333
+        render "bends-$sample-$mode-bandlimited" "${bends[@]}" --set bandLimited=1 --rate 96000 --bits 24
+    done
+done
+for bank in bass leads; do
+    for sample in 2 7 13 16; do
+        render "bends-$bank-$sample" --midi "$bends_midi" --bank "factory:$bank" --set sample=$sample \
+            --set ornament=$sample --set pitchBendRange=24 --set velocityOn=1 --set envShape=0 --block 333
+    done
+done
+
+echo "$total cases: $((total - differing - failed)) identical, $differing differing, $failed failed"
+[[ $differing -eq 0 && $failed -eq 0 ]]
