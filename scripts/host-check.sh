@@ -3,7 +3,7 @@
 # session, the plug-in's own window driven with xdotool. Not part of ./scripts/test.sh.
 #
 #   scripts/host-check.sh [--vst3 BUNDLE] [--lv2 BUNDLE] [--only vst3|lv2] [--shots DIR] [--keep]
-#                         [--repeat N] [--render PROGRAM]
+#                         [--repeat N] [--render PROGRAM] [--export-only]
 #
 # For each format:
 #   (a) a volume-bar drag in the grid must mark the session modified (Ardour's title gets a
@@ -30,7 +30,8 @@
 #   (i) the grid's right-click menu closed by going to Ardour (a click on its editor canvas, its
 #       main window activated), then one Ctrl+S: the session must be saved (the file changes
 #       and the title loses its '*'), the key reaching Ardour and not the plug-in's window.
-# --repeat N runs (d) and (f) N times over in the same session (default 1).
+# --repeat N runs (d) and (f) N times over in the same session (default 1). --export-only runs
+# (h) alone, with no display (about a minute).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
 # Ardour folders are not touched. Screenshots of failed steps go to --shots (default: a folder
@@ -46,6 +47,7 @@ formats=(vst3 lv2)
 shots=""
 keep=0
 repeat=1
+export_only=0
 
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
@@ -58,6 +60,7 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --repeat) repeat="$2"; shift 2 ;;
         --render) render_program="$(absolute "$2")"; shift 2 ;;
+        --export-only) export_only=1; shift ;;
         -h|--help) sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
@@ -123,7 +126,7 @@ trap 'exit 130' INT TERM
 hc_private_home "$vst3_bundle" "$lv2_bundle"
 
 #------------------------------------------------------------------------------ display
-hc_start_display
+[ "$export_only" -eq 1 ] || hc_start_display
 
 #------------------------------------------------------------------------------ helpers
 passes=0
@@ -501,45 +504,68 @@ print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in s
 #------------------------------------------------------------------------------ (h)
 export_seconds=7
 export_rate=48000
-export_vst3_wav=""
+declare -A vst3_export   # by case: the VST3's export, which the LV2's must equal
 
-render_reference() {   # the renderer's take on the phrase, once: $work/phrase-render.wav
-    [ -f "$work/phrase-render.wav" ] && return 0
-    python3 "$helpers/session_tool.py" write-midi "$work/phrase.mid"
-    timeout 120 "$render_program" --plugin "$home/.vst3/Brindle.vst3" --midi "$work/phrase.mid" \
-        --out "$work/phrase-render.wav" --seconds "$export_seconds" --rate "$export_rate" --bits 32 \
-        >"$work/render.log" 2>&1
+# The two MIDI files: the phrase (notes at the instrument's defaults) and the bends (one note held
+# with the wheel at rest, full up, full down and moving, then soft notes; Pitch Bend Range 12 and
+# Velocity on, given to the renderer with --set and to Ardour as the session's parameter values).
+case_settings() {   # case_settings CASE -> the parameters as ID=VALUE words
+    [ "$1" = bends ] && echo "pitchBendRange=12 velocityOn=1"
+    return 0
 }
 
-check_export() {
-    local format="$1" label uid name session_dir session_file wav tries took result
+render_reference() {   # render_reference CASE: the renderer's take, once: $work/CASE-render.wav
+    local case="$1" sets=() setting
+    [ -f "$work/$case-render.wav" ] && return 0
+    if [ "$case" = bends ]; then
+        python3 "$helpers/session_tool.py" write-bend-midi "$work/$case.mid"
+    else
+        python3 "$helpers/session_tool.py" write-midi "$work/$case.mid"
+    fi
+    for setting in $(case_settings "$case"); do sets+=(--set "$setting"); done
+    timeout 120 "$render_program" --plugin "$home/.vst3/Brindle.vst3" --midi "$work/$case.mid" \
+        --out "$work/$case-render.wav" --seconds "$export_seconds" --rate "$export_rate" --bits 32 \
+        "${sets[@]}" >"$work/render-$case.log" 2>&1
+}
+
+check_export() {   # check_export FORMAT CASE
+    local format="$1" case="$2" label uid name session_dir session_file wav tries took result what
     label="$(echo "$format" | tr a-z A-Z)"
-    name="hx-$format"
+    if [ "$case" = bends ]; then
+        name="hb-$format"
+        what="(h) bends and soft notes (range 12, velocity on): headless export"
+    else
+        name="hx-$format"
+        what="(h) headless export"
+    fi
     session_dir="$work/$name"
     session_file="$session_dir/$name.ardour"
     wav="$work/$name.wav"
 
-    if ! render_reference; then
-        cat "$work/render.log" >&2
-        report FAIL "$label (h) export: brindle-render renders the phrase"
+    if ! render_reference "$case"; then
+        cat "$work/render-$case.log" >&2
+        report FAIL "$label $what: brindle-render renders the $case"
         return
     fi
     uid="$(hc_plugin_uid "$format")"
     if [ -z "$uid" ]; then
-        report FAIL "$label (h) export: Ardour's scanner finds the plug-in"
+        report FAIL "$label $what: Ardour's scanner finds the plug-in"
         return
     fi
     if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
-        report FAIL "$label (h) export: headless session with a MIDI track"
+        report FAIL "$label $what: headless session with a MIDI track"
         return
     fi
     python3 "$helpers/session_tool.py" add-plugin "$session_file" "$format" "$uid" Brindle >/dev/null
-    python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/phrase.mid" "$export_seconds" >/dev/null
+    # shellcheck disable=SC2046   # the settings are words on purpose
+    [ -z "$(case_settings "$case")" ] || \
+        python3 "$helpers/session_tool.py" set-parameters "$session_file" "$home/.lv2/Brindle.lv2" $(case_settings "$case")
+    python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/$case.mid" "$export_seconds" >/dev/null
 
     # Float samples: no dither or rounding; no -n: no normalising. The tool reads its standard
-    # input, and has now and then hung after printing "Writing": it gets /dev/null, a time limit and
-    # a second try.
+    # input, and now and then hangs after printing "Writing" (scripts/host-check/export-hangs.sh
+    # counts how often): it gets /dev/null, a time limit and a second try.
     for tries in 1 2; do
         rm -f "$wav"
         took=$SECONDS
@@ -552,27 +578,63 @@ check_export() {
     done
     took=$((SECONDS - took))
     if [ ! -s "$wav" ]; then
-        report FAIL "$label (h) headless export is the renderer's, sample for sample" "ardour7-export wrote nothing"
+        report FAIL "$label $what is the renderer's, sample for sample" "ardour7-export wrote nothing"
         return
     fi
 
-    result="$(python3 "$helpers/compare_audio.py" "$work/phrase-render.wav" "$wav")"
+    result="$(python3 "$helpers/compare_audio.py" "$work/$case-render.wav" "$wav")"
     if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
-        report PASS "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"%d frames x %d at %d Hz, sample md5 %s, first sound at frame %d, peak %.3f" % (d["frames"][1], d["channels"][1], d["rates"][1], d["md5"][1], d["firstSound"][1], d["peak"][1])'); export $took s"
+        report PASS "$label $what is the renderer's, sample for sample" "$(json_get "$result" '"%d frames x %d at %d Hz, sample md5 %s, first sound at frame %d, peak %.3f" % (d["frames"][1], d["channels"][1], d["rates"][1], d["md5"][1], d["firstSound"][1], d["peak"][1])'); export $took s"
     else
-        report FAIL "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"frames %s, channels %s, rates %s, sample md5 %s, first sound %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["channels"], d["rates"], d["md5"], d["firstSound"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+        report FAIL "$label $what is the renderer's, sample for sample" "$(json_get "$result" '"frames %s, channels %s, rates %s, sample md5 %s, first sound %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["channels"], d["rates"], d["md5"], d["firstSound"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
     fi
 
     if [ "$format" = vst3 ]; then
-        export_vst3_wav="$wav"
-    elif [ -n "$export_vst3_wav" ]; then
-        result="$(python3 "$helpers/compare_audio.py" "$export_vst3_wav" "$wav")"
+        vst3_export[$case]="$wav"
+    elif [ -n "${vst3_export[$case]:-}" ]; then
+        result="$(python3 "$helpers/compare_audio.py" "${vst3_export[$case]}" "$wav")"
         if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
-            report PASS "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"%d frames, sample md5 %s" % (d["frames"][1], d["md5"][1])')"
+            report PASS "$label $what is the VST3's, sample for sample" "$(json_get "$result" '"%d frames, sample md5 %s" % (d["frames"][1], d["md5"][1])')"
         else
-            report FAIL "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"frames %s, sample md5 %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["md5"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+            report FAIL "$label $what is the VST3's, sample for sample" "$(json_get "$result" '"frames %s, sample md5 %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["md5"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
         fi
     fi
+
+    [ "$case" = bends ] && check_bend_pitch "$label" "$wav"
+    return 0
+}
+
+# The wheel's full travel heard in the export: with a range of 12 semitones, full up doubles the
+# held note's frequency and full down halves it (within 0.5 %, the chip's whole periods and the
+# measurement together); and the softest note is quieter than the loudest.
+check_bend_pitch() {   # check_bend_pitch LABEL WAV
+    local label="$1" wav="$2" segments measured verdict
+    segments="$(python3 -c 'import json,sys; print(json.dumps([[a, b, {8192: "rest", 16383: "up", 0: "down"}[w]] for a, b, w in json.loads(sys.argv[1])]))' \
+        "$(python3 "$helpers/session_tool.py" bend-segments)")"
+    measured="$(python3 "$helpers/pitch.py" "$wav" "$segments")"
+    verdict="$(python3 -c 'import json,sys
+hz = {d["label"]: d["hz"] for d in json.loads(sys.argv[1])}
+up, down = hz["up"] / hz["rest"], hz["down"] / hz["rest"]
+good = abs(up / 2 - 1) <= 0.005 and abs(down * 2 - 1) <= 0.005
+print("PASS" if good else "FAIL", "rest %.3f Hz, full up %.3f Hz (x%.5f), full down %.3f Hz (x%.5f)" % (hz["rest"], hz["up"], up, hz["down"], down))' "$measured")"
+    report "${verdict%% *}" "$label (h) full bend with range 12 is an octave either way, measured in the export" "${verdict#* }"
+
+    verdict="$(HELPERS="$helpers" python3 - "$wav" "$(python3 "$helpers/session_tool.py" soft-notes)" <<'PYTHON'
+import json, os, sys
+sys.path.insert(0, os.environ["HELPERS"])
+from compare_audio import read_wav
+_, rate, frames, _ = read_wav(sys.argv[1])
+peaks = {}
+for start, length, velocity in json.loads(sys.argv[2]):
+    stretch = frames[round(start * rate):round((start + length) * rate)]
+    peaks[velocity] = max((abs(v) for frame in stretch for v in frame), default=0.0)
+order = sorted(peaks)
+# Never louder for a softer note; the loudest above the lowest that sounds (velocity 9).
+rising = all(peaks[a] <= peaks[b] for a, b in zip(order, order[1:])) and peaks[order[-1]] > peaks[9] > 0
+print("PASS" if rising else "FAIL", ", ".join("velocity %d peak %.4f" % (v, peaks[v]) for v in order))
+PYTHON
+)"
+    report "${verdict%% *}" "$label (h) softer notes are no louder, velocity 9 still sounds" "${verdict#* }"
 }
 
 #------------------------------------------------------------------------------ one format
@@ -765,9 +827,10 @@ print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k
 }
 
 for format in "${formats[@]}"; do
-    check_format "$format"
-    check_export "$format"
-    if [ "$format" = lv2 ]; then check_earlier_lv2_session; fi
+    [ "$export_only" -eq 1 ] || check_format "$format"
+    check_export "$format" phrase
+    check_export "$format" bends
+    if [ "$format" = lv2 ] && [ "$export_only" -eq 0 ]; then check_earlier_lv2_session; fi
 done
 
 echo
