@@ -3,7 +3,7 @@
 # session, the plug-in's own window driven with xdotool. Not part of ./scripts/test.sh.
 #
 #   scripts/host-check.sh [--vst3 BUNDLE] [--lv2 BUNDLE] [--only vst3|lv2] [--shots DIR] [--keep]
-#                         [--repeat N] [--render PROGRAM]
+#                         [--repeat N] [--render PROGRAM] [--export-only]
 #
 # For each format:
 #   (a) a volume-bar drag in the grid must mark the session modified (Ardour's title gets a
@@ -27,7 +27,11 @@
 #       by ardour7-export (32-bit float, no normalising), holds sample for sample what
 #       brindle-render makes of the same MIDI file at the same rate; the LV2's export is the
 #       VST3's. Silence fails.
-# --repeat N runs (d) and (f) N times over in the same session (default 1).
+#   (i) the grid's right-click menu closed by going to Ardour (a click on its editor canvas, its
+#       main window activated), then one Ctrl+S: the session must be saved (the file changes
+#       and the title loses its '*'), the key reaching Ardour and not the plug-in's window.
+# --repeat N runs (d) and (f) N times over in the same session (default 1). --export-only runs
+# (h) alone, with no display (about a minute).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
 # cannot run. Everything lives in a temporary folder with its own HOME: the user's plug-in and
 # Ardour folders are not touched. Screenshots of failed steps go to --shots (default: a folder
@@ -43,6 +47,7 @@ formats=(vst3 lv2)
 shots=""
 keep=0
 repeat=1
+export_only=0
 
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
@@ -55,7 +60,8 @@ while [ $# -gt 0 ]; do
         --keep) keep=1; shift ;;
         --repeat) repeat="$2"; shift 2 ;;
         --render) render_program="$(absolute "$2")"; shift 2 ;;
-        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --export-only) export_only=1; shift ;;
+        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -65,24 +71,9 @@ for format in "${formats[@]}"; do
 done
 
 #------------------------------------------------------------------------------ packages
-packages=(ardour lv2-dev xvfb openbox xdotool x11-utils imagemagick python3)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "error: installing ${missing[*]} needs root or sudo" >&2; exit 2; }
-        as_root=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        -o DPkg::Lock::Timeout=900 "${missing[@]}"
-fi
+. "$helpers/common.sh"
+hc_install_packages ardour lv2-dev xvfb openbox xdotool x11-utils imagemagick python3
 
-ardour_libs=/usr/lib/ardour7
 ardour_binary="$(ls "$ardour_libs"/ardour-7* 2>/dev/null | head -1)"
 [ -x "$ardour_binary" ] || { echo "error: no Ardour 7 binary in $ardour_libs" >&2; exit 2; }
 
@@ -132,62 +123,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 #------------------------------------------------------------------------------ private home
-home="$work/home"
-mkdir -p "$home/.config/ardour7" "$home/.cache" "$home/.local/share" "$home/.vst3" "$home/.lv2"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
-unset XDG_CONFIG_DIRS VST3_PATH LV2_PATH
-export LV2_PATH="$home/.lv2:/usr/lib/lv2"
-
-# Ardour skips its first-run wizard once this marker exists; the Dummy backend is hidden unless
-# asked for, and the engine dialog is skipped when the engine may start by itself.
-touch "$home/.config/ardour7/.a7"
-cat > "$home/.config/ardour7/config" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-    <Option name="try-autostart-engine" value="1"/>
-  </Config>
-</Ardour>
-EOF
-
-# Ardour's module folder with the Dummy backend alone, so the autostart cannot pick ALSA or JACK.
-dll="$work/ardour-dll"
-mkdir -p "$dll/backends"
-for entry in "$ardour_libs"/*; do
-    [ "$(basename "$entry")" = backends ] || ln -s "$entry" "$dll/"
-done
-ln -s "$ardour_libs/backends/libdummy_audiobackend.so" "$dll/backends/"
-
-ardour_env=(
-    GTK_PATH="/etc/ardour7:$ardour_libs" LD_LIBRARY_PATH="$ardour_libs"
-    ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$dll"
-    ARDOUR_SELF=ardour VAMP_PATH="$ardour_libs/vamp" UBUNTU_MENUPROXY= ARDOUR_TRY_AUTOSTART_ENGINE=1
-)
-
-# The plug-ins go into the private home, keeping their build times; the VST3 scan cache written
-# afterwards is newer than the binary, which is what Ardour needs to trust it.
-cp -a "$vst3_bundle" "$home/.vst3/Brindle.vst3"
-cp -a "$lv2_bundle" "$home/.lv2/Brindle.lv2"
+hc_private_home "$vst3_bundle" "$lv2_bundle"
 
 #------------------------------------------------------------------------------ display
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 100); do
-    display_number="$(tr -dc 0-9 <"$work/display")"
-    [ -n "$display_number" ] && break
-    sleep 0.1
-done
-if [ -z "$display_number" ]; then
-    echo "error: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 2
-fi
-export DISPLAY=":$display_number"
-openbox >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-sleep 1
+[ "$export_only" -eq 1 ] || hc_start_display
 
 #------------------------------------------------------------------------------ helpers
 passes=0
@@ -360,6 +299,62 @@ check_menu_keys() {
     done
 }
 
+#------------------------------------------------------------------------------ (i)
+# The grid's menu closed by going to Ardour, then one Ctrl+S: the session must be saved (the key
+# must reach Ardour, not the plug-in's window).
+check_menu_to_host() {
+    local format="$1" label="$2" main="$3" plugin="$4" view="$5" session_file="$6"
+    local way mx my cx cy before after title where deadline shot
+    local mwx mwy mww mwh pwx pwy pww pwh
+    read -r mwx mwy mww mwh <<<"$(xdotool getwindowgeometry --shell "$main" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    read -r pwx pwy pww pwh <<<"$(xdotool getwindowgeometry --shell "$plugin" | awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    # Ardour's editor canvas: empty track area near the main window's lower right corner, where
+    # a click selects nothing; below the plug-in's window if that reaches there.
+    cx=$((mwx + mww - 150))
+    cy=$((mwy + mwh - 150))
+    if [ "$cx" -ge "$pwx" ] && [ "$cx" -lt $((pwx + pww)) ] && [ "$cy" -ge "$pwy" ] && [ "$cy" -lt $((pwy + pwh)) ]; then
+        cy=$((pwy + pwh + 30))
+    fi
+
+    for way in canvas activation; do
+        # A drag gives the grid the keys and marks the session modified (a step of its own each
+        # time, so that it changes something); the menu opens over it.
+        if [ "$way" = canvas ]; then drag_bar 11; else drag_bar 13; fi
+        read -r mx my <<<"$(at "$(column_x 2)" 100)"
+        xdotool mousemove "$mx" "$my" click 3
+        sleep 0.8
+        shot="$work/$format-i-$way.png"
+        case "$way" in
+            canvas) xdotool mousemove "$cx" "$cy" click 1 ;;
+            activation) timeout 5 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true ;;
+        esac
+        sleep 1
+        where="$(focus_place "$view")"
+        import -window root "$shot" 2>/dev/null || true
+        before="$(stat -c %Y.%s "$session_file")"
+        sleep 1   # a save in the same second would keep the file's time
+        xdotool key --clearmodifiers ctrl+s
+        deadline=$((SECONDS + 10))
+        after="$before"
+        while [ "$after" = "$before" ] && [ $SECONDS -lt $deadline ]; do
+            sleep 0.3
+            after="$(stat -c %Y.%s "$session_file")"
+        done
+        sleep 0.5
+        title="$(title_of "$main")"
+        local what="menu closed by a click on Ardour's canvas"
+        [ "$way" = activation ] && what="menu closed by activating Ardour's window"
+        if [ "$after" != "$before" ] && [[ "$title" != \** ]]; then
+            report PASS "$label (i) $what, one Ctrl+S saves the session" "X focus on $where; title '$title'"
+        else
+            report FAIL "$label (i) $what, one Ctrl+S saves the session" "the session file $( [ "$after" != "$before" ] && echo changed || echo "did not change" ); title '$title'; X focus on $where"
+            cp "$shot" "$shots/$format-i-$way.png" 2>/dev/null && echo "     screenshot: $shots/$format-i-$way.png"
+            # Saved the usual way, so that the next check starts from a clean title.
+            save_session "$main" "$session_file" || true
+        fi
+    done
+}
+
 #------------------------------------------------------------------------------ (e)
 check_knob() {
     local format="$1" label="$2" main="$3" session_file="$4"
@@ -457,8 +452,7 @@ check_earlier_lv2_session() {
     session_file="$session_dir/$name.ardour"
     uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
 
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
         report FAIL "$label (g): headless session with a MIDI track"
         return
@@ -510,55 +504,68 @@ print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in s
 #------------------------------------------------------------------------------ (h)
 export_seconds=7
 export_rate=48000
-export_vst3_wav=""
+declare -A vst3_export   # by case: the VST3's export, which the LV2's must equal
 
-plugin_uid() {   # plugin_uid FORMAT -> what the session names the plug-in by
-    if [ "$1" = vst3 ]; then
-        env "${ardour_env[@]}" timeout 60 "$ardour_libs/ardour-vst3-scanner" -v -f "$home/.vst3/Brindle.vst3" 2>&1 \
-            | sed -n 's/.*<VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' | head -1
+# The two MIDI files: the phrase (notes at the instrument's defaults) and the bends (one note held
+# with the wheel at rest, full up, full down and moving, then soft notes; Pitch Bend Range 12 and
+# Velocity on, given to the renderer with --set and to Ardour as the session's parameter values).
+case_settings() {   # case_settings CASE -> the parameters as ID=VALUE words
+    [ "$1" = bends ] && echo "pitchBendRange=12 velocityOn=1"
+    return 0
+}
+
+render_reference() {   # render_reference CASE: the renderer's take, once: $work/CASE-render.wav
+    local case="$1" sets=() setting
+    [ -f "$work/$case-render.wav" ] && return 0
+    if [ "$case" = bends ]; then
+        python3 "$helpers/session_tool.py" write-bend-midi "$work/$case.mid"
     else
-        python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2"
+        python3 "$helpers/session_tool.py" write-midi "$work/$case.mid"
     fi
+    for setting in $(case_settings "$case"); do sets+=(--set "$setting"); done
+    timeout 120 "$render_program" --plugin "$home/.vst3/Brindle.vst3" --midi "$work/$case.mid" \
+        --out "$work/$case-render.wav" --seconds "$export_seconds" --rate "$export_rate" --bits 32 \
+        "${sets[@]}" >"$work/render-$case.log" 2>&1
 }
 
-render_reference() {   # the renderer's take on the phrase, once: $work/phrase-render.wav
-    [ -f "$work/phrase-render.wav" ] && return 0
-    python3 "$helpers/session_tool.py" write-midi "$work/phrase.mid"
-    timeout 120 "$render_program" --plugin "$home/.vst3/Brindle.vst3" --midi "$work/phrase.mid" \
-        --out "$work/phrase-render.wav" --seconds "$export_seconds" --rate "$export_rate" --bits 32 \
-        >"$work/render.log" 2>&1
-}
-
-check_export() {
-    local format="$1" label uid name session_dir session_file wav tries took result
+check_export() {   # check_export FORMAT CASE
+    local format="$1" case="$2" label uid name session_dir session_file wav tries took result what
     label="$(echo "$format" | tr a-z A-Z)"
-    name="hx-$format"
+    if [ "$case" = bends ]; then
+        name="hb-$format"
+        what="(h) bends and soft notes (range 12, velocity on): headless export"
+    else
+        name="hx-$format"
+        what="(h) headless export"
+    fi
     session_dir="$work/$name"
     session_file="$session_dir/$name.ardour"
     wav="$work/$name.wav"
 
-    if ! render_reference; then
-        cat "$work/render.log" >&2
-        report FAIL "$label (h) export: brindle-render renders the phrase"
+    if ! render_reference "$case"; then
+        cat "$work/render-$case.log" >&2
+        report FAIL "$label $what: brindle-render renders the $case"
         return
     fi
-    uid="$(plugin_uid "$format")"
+    uid="$(hc_plugin_uid "$format")"
     if [ -z "$uid" ]; then
-        report FAIL "$label (h) export: Ardour's scanner finds the plug-in"
+        report FAIL "$label $what: Ardour's scanner finds the plug-in"
         return
     fi
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" </dev/null >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
-        report FAIL "$label (h) export: headless session with a MIDI track"
+        report FAIL "$label $what: headless session with a MIDI track"
         return
     fi
     python3 "$helpers/session_tool.py" add-plugin "$session_file" "$format" "$uid" Brindle >/dev/null
-    python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/phrase.mid" "$export_seconds" >/dev/null
+    # shellcheck disable=SC2046   # the settings are words on purpose
+    [ -z "$(case_settings "$case")" ] || \
+        python3 "$helpers/session_tool.py" set-parameters "$session_file" "$home/.lv2/Brindle.lv2" $(case_settings "$case")
+    python3 "$helpers/session_tool.py" add-midi "$session_file" "$work/$case.mid" "$export_seconds" >/dev/null
 
     # Float samples: no dither or rounding; no -n: no normalising. The tool reads its standard
-    # input, and has now and then hung after printing "Writing": it gets /dev/null, a time limit and
-    # a second try.
+    # input, and now and then hangs after printing "Writing" (scripts/host-check/export-hangs.sh
+    # counts how often): it gets /dev/null, a time limit and a second try.
     for tries in 1 2; do
         rm -f "$wav"
         took=$SECONDS
@@ -571,27 +578,63 @@ check_export() {
     done
     took=$((SECONDS - took))
     if [ ! -s "$wav" ]; then
-        report FAIL "$label (h) headless export is the renderer's, sample for sample" "ardour7-export wrote nothing"
+        report FAIL "$label $what is the renderer's, sample for sample" "ardour7-export wrote nothing"
         return
     fi
 
-    result="$(python3 "$helpers/compare_audio.py" "$work/phrase-render.wav" "$wav")"
+    result="$(python3 "$helpers/compare_audio.py" "$work/$case-render.wav" "$wav")"
     if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
-        report PASS "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"%d frames x %d at %d Hz, sample md5 %s, first sound at frame %d, peak %.3f" % (d["frames"][1], d["channels"][1], d["rates"][1], d["md5"][1], d["firstSound"][1], d["peak"][1])'); export $took s"
+        report PASS "$label $what is the renderer's, sample for sample" "$(json_get "$result" '"%d frames x %d at %d Hz, sample md5 %s, first sound at frame %d, peak %.3f" % (d["frames"][1], d["channels"][1], d["rates"][1], d["md5"][1], d["firstSound"][1], d["peak"][1])'); export $took s"
     else
-        report FAIL "$label (h) headless export is the renderer's, sample for sample" "$(json_get "$result" '"frames %s, channels %s, rates %s, sample md5 %s, first sound %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["channels"], d["rates"], d["md5"], d["firstSound"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+        report FAIL "$label $what is the renderer's, sample for sample" "$(json_get "$result" '"frames %s, channels %s, rates %s, sample md5 %s, first sound %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["channels"], d["rates"], d["md5"], d["firstSound"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
     fi
 
     if [ "$format" = vst3 ]; then
-        export_vst3_wav="$wav"
-    elif [ -n "$export_vst3_wav" ]; then
-        result="$(python3 "$helpers/compare_audio.py" "$export_vst3_wav" "$wav")"
+        vst3_export[$case]="$wav"
+    elif [ -n "${vst3_export[$case]:-}" ]; then
+        result="$(python3 "$helpers/compare_audio.py" "${vst3_export[$case]}" "$wav")"
         if [ "$(json_get "$result" 'd["identical"] and d["peak"][0] > 0')" = True ]; then
-            report PASS "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"%d frames, sample md5 %s" % (d["frames"][1], d["md5"][1])')"
+            report PASS "$label $what is the VST3's, sample for sample" "$(json_get "$result" '"%d frames, sample md5 %s" % (d["frames"][1], d["md5"][1])')"
         else
-            report FAIL "$label (h) headless export is the VST3's, sample for sample" "$(json_get "$result" '"frames %s, sample md5 %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["md5"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
+            report FAIL "$label $what is the VST3's, sample for sample" "$(json_get "$result" '"frames %s, sample md5 %s, lag %d, %d of %d frames differ by up to %g, peaks %s" % (d["frames"], d["md5"], d["lag"], d["differingFrames"], d["compared"], d["largestDifference"], d["peak"])')"
         fi
     fi
+
+    [ "$case" = bends ] && check_bend_pitch "$label" "$wav"
+    return 0
+}
+
+# The wheel's full travel heard in the export: with a range of 12 semitones, full up doubles the
+# held note's frequency and full down halves it (within 0.5 %, the chip's whole periods and the
+# measurement together); and the softest note is quieter than the loudest.
+check_bend_pitch() {   # check_bend_pitch LABEL WAV
+    local label="$1" wav="$2" segments measured verdict
+    segments="$(python3 -c 'import json,sys; print(json.dumps([[a, b, {8192: "rest", 16383: "up", 0: "down"}[w]] for a, b, w in json.loads(sys.argv[1])]))' \
+        "$(python3 "$helpers/session_tool.py" bend-segments)")"
+    measured="$(python3 "$helpers/pitch.py" "$wav" "$segments")"
+    verdict="$(python3 -c 'import json,sys
+hz = {d["label"]: d["hz"] for d in json.loads(sys.argv[1])}
+up, down = hz["up"] / hz["rest"], hz["down"] / hz["rest"]
+good = abs(up / 2 - 1) <= 0.005 and abs(down * 2 - 1) <= 0.005
+print("PASS" if good else "FAIL", "rest %.3f Hz, full up %.3f Hz (x%.5f), full down %.3f Hz (x%.5f)" % (hz["rest"], hz["up"], up, hz["down"], down))' "$measured")"
+    report "${verdict%% *}" "$label (h) full bend with range 12 is an octave either way, measured in the export" "${verdict#* }"
+
+    verdict="$(HELPERS="$helpers" python3 - "$wav" "$(python3 "$helpers/session_tool.py" soft-notes)" <<'PYTHON'
+import json, os, sys
+sys.path.insert(0, os.environ["HELPERS"])
+from compare_audio import read_wav
+_, rate, frames, _ = read_wav(sys.argv[1])
+peaks = {}
+for start, length, velocity in json.loads(sys.argv[2]):
+    stretch = frames[round(start * rate):round((start + length) * rate)]
+    peaks[velocity] = max((abs(v) for frame in stretch for v in frame), default=0.0)
+order = sorted(peaks)
+# Never louder for a softer note; the loudest above the lowest that sounds (velocity 9).
+rising = all(peaks[a] <= peaks[b] for a, b in zip(order, order[1:])) and peaks[order[-1]] > peaks[9] > 0
+print("PASS" if rising else "FAIL", ", ".join("velocity %d peak %.4f" % (v, peaks[v]) for v in order))
+PYTHON
+)"
+    report "${verdict%% *}" "$label (h) softer notes are no louder, velocity 9 still sounds" "${verdict#* }"
 }
 
 #------------------------------------------------------------------------------ one format
@@ -617,8 +660,7 @@ check_format() {
         uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
     fi
 
-    if ! env "${ardour_env[@]}" ARDOUR_DLL_PATH="$ardour_libs" timeout 120 "$ardour_libs/luasession" \
-            "$helpers/new-session.lua" "$session_dir" "$name" >"$work/$name-lua.log" 2>&1; then
+    if ! hc_new_session "$session_dir" "$name"; then
         cat "$work/$name-lua.log" >&2
         report FAIL "$label: headless session with a MIDI track"
         return
@@ -732,6 +774,7 @@ check_format() {
     [ "$markers_before" -ge 1 ] || echo "     note: no marker was added in Ardour ($markers_before); (d) cannot see a stray Ctrl+Z"
 
     check_menu_keys "$format" "$label" "$main" "$plugin" "$view" "$session_file" "$markers_before"
+    check_menu_to_host "$format" "$label" "$main" "$plugin" "$view" "$session_file"
     check_knob "$format" "$label" "$main" "$session_file"
     local round
     for round in $(seq "$repeat"); do
@@ -784,9 +827,10 @@ print(", ".join("%s %g -> %g" % (k, before[k], after.get(k, float("nan"))) for k
 }
 
 for format in "${formats[@]}"; do
-    check_format "$format"
-    check_export "$format"
-    if [ "$format" = lv2 ]; then check_earlier_lv2_session; fi
+    [ "$export_only" -eq 1 ] || check_format "$format"
+    check_export "$format" phrase
+    check_export "$format" bends
+    if [ "$format" = lv2 ] && [ "$export_only" -eq 0 ]; then check_earlier_lv2_session; fi
 done
 
 echo

@@ -695,11 +695,15 @@ void TrackerGrid::focusGained (FocusChangeType)
 
 void TrackerGrid::takeKeysBack()
 {
-    // A menu on the desktop took the window system's focus into its own window, and the
-    // framework may still count the grid as focused: ask the window system for it again. (A
-    // menu inside the window never moves it.)
-    if (auto* peer = getPeer())
-        peer->grabFocus();
+    // Closed inside the window (an item, Escape, a click elsewhere in it), the window still has
+    // the window system's focus and the grid takes the keys again. Closed because the musician
+    // went to the host (a click in its window, its window activated), the host has the focus
+    // and keeps it: taking the framework's focus would ask the window system for it too, and
+    // the host's next key, a Ctrl+S, would come here and be lost. When the window gets the
+    // focus back, the framework gives it to the grid, which had it last.
+    auto* peer = getPeer();
+    if (peer == nullptr || ! peer->isFocused())
+        return;
 
     grabKeyboardFocus();
 }

@@ -36,7 +36,8 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 
-    // Takes the keyboard focus back for the grid (after its menu closed), also from the host.
+    // After its menu closed: takes the keyboard focus back for the grid while the window has
+    // the window system's focus; never takes it from the host.
     void takeKeysBack();
 
     // The component the right-click menu opens inside (the window's content). A menu drawn in

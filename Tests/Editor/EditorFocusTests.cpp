@@ -3,6 +3,7 @@
 // key presses, and the peer losing and regaining the focus (what a host does to the plug-in's
 // window around clicks, taking the focus into its own window and handing it back).
 
+#include "ForeignWindow.h"
 #include "Grid/GridGeometry.h"
 #include "Grid/TrackerGrid.h"
 #include "Processor/Parameters.h"
@@ -255,27 +256,61 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
     }
 }
 
-TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsActivated)
+// The musician right-clicks the grid and then goes to the host (a click in its window, or its
+// window activated): the host takes the window system's focus, the menu closes, and the host
+// keeps the focus for its own keys (a Ctrl+S there must save the session, not vanish in the
+// plug-in's window). Back in the plug-in's window, the grid has the keys again.
+TEST_F (WindowOnDesktop, TheMenuClosedByGoingToTheHostLeavesTheHostItsKeys)
+{
+    auto& bank = window.processor->getBank();
+    const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
+    const auto before = bank.envData[slot][3].get();
+    ForeignWindow host;
+    ASSERT_TRUE (host.isOpen()) << "no window for the host";
+
+    drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 60.0f));
+    ASSERT_NE (bank.envData[slot][3].get(), before);
+    // The framework sees the window gain the focus (the event may wait in Xlib's queue).
+    host.nudge (peer->getNativeHandle());
+    pumpMessages (100);
+    ASSERT_TRUE (grid().hasKeyboardFocus (false) && peer->isFocused()) << "the window and the grid have the keys after the drag";
+
+    click (grid(), barPoint (8), rightButton);
+    ASSERT_TRUE (pumpUntil ([&] { return openMenuIn (*window.editor) != nullptr; }));
+    pumpMessages (300);
+
+    ASSERT_TRUE (host.takeFocus()) << "the host's window cannot take the focus";
+    EXPECT_TRUE (pumpUntil ([&] {
+        host.nudge (peer->getNativeHandle());
+        return openMenuIn (*window.editor) == nullptr;
+    })) << "the menu closes when the focus goes to the host";
+    pumpMessages (300);   // whatever the closing menu sets off
+    EXPECT_TRUE (host.hasFocus()) << "the host kept the window system's focus";
+    EXPECT_FALSE (peer->isFocused());
+    EXPECT_FALSE (grid().hasKeyboardFocus (false));
+
+    // The window system hands the plug-in's window the focus again, as on a click there.
+    host.giveFocusTo (peer->getNativeHandle());
+    EXPECT_TRUE (pumpUntil ([&] {
+        host.nudge (peer->getNativeHandle());
+        return grid().hasKeyboardFocus (false);
+    })) << "the grid has the keys when the window has the focus again";
+    EXPECT_TRUE (peer->isFocused());
+    press (ctrlZ);
+    EXPECT_EQ (bank.envData[slot][3].get(), before) << "Ctrl+Z reached the history";
+}
+
+TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenTheWindowIsActivatedAfterAClickOnASwitch)
 {
     auto& bank = window.processor->getBank();
     const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
     const auto before = bank.envData[slot][3].get();
 
     drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 60.0f));
-    ASSERT_NE (bank.envData[slot][3].get(), before);
-
-    // Should the window lose the focus while the menu is open (a host taking it), the grid asks
-    // for it again when the menu closes.
-    click (grid(), barPoint (8), rightButton);
-    pumpMessages (100);
-    peer->handleFocusLoss();
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (200);
-    EXPECT_TRUE (pumpUntil ([&] { return grid().hasKeyboardFocus (false); }))
-        << "the grid took the keys back when its menu closed";
-
+    const auto dragged = bank.envData[slot][3].get();
+    ASSERT_NE (dragged, before);
     press (ctrlZ);
-    EXPECT_EQ (bank.envData[slot][3].get(), before) << "Ctrl+Z reached the history";
+    ASSERT_EQ (bank.envData[slot][3].get(), before);
 
     // The window system handing the view the focus back after a click on a switch had left it.
     auto& engine = window.get<juce::Component> ("perfectPitchButton");
@@ -286,7 +321,7 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenItsMenuClosesAndWhenTheWindowIsAct
     pumpMessages();
     EXPECT_TRUE (grid().hasKeyboardFocus (false));
     press (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_NE (bank.envData[slot][3].get(), before) << "Ctrl+Y reached the history";
+    EXPECT_EQ (bank.envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
 }
 
 // The menu opens inside the window (no window of its own for the window system to move the focus

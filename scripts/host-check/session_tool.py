@@ -16,8 +16,21 @@
                                                   LV2 state saved in STATE_DIR (state.ttl and its
                                                   manifest.ttl), as Ardour keeps a saved state
   write-midi FILE.mid                             write the short phrase the export check plays
+  write-bend-midi FILE.mid                        write the bend phrase: one note held with the
+                                                  wheel at rest, full up, full down, then moving
+                                                  every 4 ms; then soft notes (velocity 1..100)
+  bend-segments                                   the bend phrase's held stretches as JSON:
+                                                  [[from, to, wheel], ...] in seconds
+  soft-notes                                      its soft notes as JSON: [[from, length,
+                                                  velocity], ...] in seconds
+  set-parameters SESSION.ardour LV2_BUNDLE ID=VALUE...
+                                                  the instrument's parameters (plain values)
+                                                  as the session holds them when it opens: LV2
+                                                  port values, VST3 normalised values by
+                                                  ParamID; ranges from the bundle's ports
   add-midi SESSION.ardour FILE.mid SECONDS        put FILE.mid on the MIDI track as one region at
-                                                  the session's start, send the track's stereo
+                                                  the session's start (its wheel messages as they
+                                                  are, not glided between), send the track's stereo
                                                   output to the master bus and make the session
                                                   range 0..SECONDS, what Ardour's command-line
                                                   export renders; prints the region's length in
@@ -204,6 +217,57 @@ def markers(path):
     print(sum(1 for location in session.iter("Location") if "IsMark" in (location.get("flags") or "")))
 
 
+def parameter_ranges(lv2_bundle):
+    """{symbol: (minimum, maximum)} of the bundle's control input ports, from its dsp.ttl."""
+    text = open(os.path.join(lv2_bundle, "dsp.ttl"), encoding="utf-8").read()
+    ranges = {}
+    for block in text.split("lv2:ControlPort")[1:]:
+        symbol = re.search(r'lv2:symbol\s+"([^"]+)"', block)
+        low = re.search(r"lv2:minimum\s+(-?[0-9.]+)", block)
+        high = re.search(r"lv2:maximum\s+(-?[0-9.]+)", block)
+        if symbol and low and high:
+            ranges[symbol.group(1)] = (float(low.group(1)), float(high.group(1)))
+    return ranges
+
+
+def vst3_parameter_id(parameter_id):
+    """The framework's VST3 ParamID of a parameter: its ID string's 32-bit hash, sign bit off."""
+    value = 0
+    for char in parameter_id:
+        value = (31 * value + ord(char)) & 0xFFFFFFFF
+    return value & 0x7FFFFFFF
+
+
+def set_parameters(path, lv2_bundle, *assignments):
+    """Starting values, as the session would have saved them: the LV2's control ports take the
+    plain value (<lv2><Port symbol value>), the VST3's parameters the normalised one, by ParamID
+    (<vst3><Port id value>); the ranges come from the LV2 bundle's ports."""
+    tree = ET.parse(path)
+    processor = brindle_processor(tree.getroot())
+    kind = processor.get("type")
+    ranges = parameter_ranges(lv2_bundle)
+    holder = processor.find(kind)
+    if holder is None:
+        holder = ET.SubElement(processor, kind)
+    for assignment in assignments:
+        name, _, text = assignment.partition("=")
+        if name not in ranges:
+            fail("no parameter %s among the bundle's ports" % name)
+        low, high = ranges[name]
+        value = float(text)
+        if not low <= value <= high:
+            fail("%s=%g is outside %g..%g" % (name, value, low, high))
+        if kind == "lv2":
+            key, wanted, written = "symbol", name, "%g" % value
+        else:
+            key, wanted, written = "id", str(vst3_parameter_id(name)), repr((value - low) / (high - low))
+        port = next((p for p in holder.findall("Port") if p.get(key) == wanted), None)
+        if port is None:
+            port = ET.SubElement(holder, "Port", {key: wanted})
+        port.set("value", written)
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+
+
 def port_values(path):
     processor = brindle_processor(ET.parse(path).getroot())
     print(json.dumps({port.get("symbol"): float(port.get("value")) for port in processor.iter("Port")}))
@@ -247,6 +311,56 @@ def write_midi(path):
         on, off = start * PPQN // 2, (start + length) * PPQN // 2
         events.append((off, 0, bytes([0x80, note, 0])))   # note-offs first at the same tick
         events.append((on, 1, bytes([0x90, note, velocity])))
+    write_events(path, events)
+
+
+# The bend phrase, in seconds at 120 bpm (1920 ticks a second, 25 samples a tick at 48 kHz): one
+# note held through the wheel at rest, full up, full down and moving, then soft notes.
+BEND_NOTE = 57
+BEND_HELD = [(0.0, 8192), (1.0, 16383), (2.0, 0)]   # (from, wheel) held for a second each
+BEND_SWEEP = (3.0, 4.0, 8)                          # from, to, ticks between positions (4.2 ms)
+# Soft notes: (start in seconds, note, velocity), each 0.2 s long. With Velocity on, the level is
+# the step's volume scaled by velocity / 127 and rounded down: 1 falls to nothing, 9 is the
+# lowest level that sounds.
+BEND_SOFT = [(4.25, 69, 1), (4.5, 69, 9), (4.75, 64, 20), (5.0, 69, 40), (5.25, 60, 64), (5.5, 69, 100)]
+SOFT_LENGTH = 0.2
+TICKS_PER_SECOND = 2 * PPQN
+
+
+def bend_event(tick, value):
+    return (tick, 0, bytes([0xE0, value & 0x7F, value >> 7]))
+
+
+def write_bend_midi(path):
+    """A format 0 file of the bend phrase on channel 1 (see BEND_HELD, BEND_SWEEP, BEND_SOFT)."""
+    import math
+    seconds = lambda t: round(t * TICKS_PER_SECOND)
+    events = [(0, 1, bytes([0x90, BEND_NOTE, 100]))]
+    events += [bend_event(seconds(start), value) for start, value in BEND_HELD]
+    start, end, step = BEND_SWEEP
+    for tick in range(seconds(start), seconds(end), step):
+        phase = (tick - seconds(start)) / (seconds(end) - seconds(start))
+        events.append(bend_event(tick, min(16383, max(0, round(8192 + 8191.5 * math.sin(4 * math.pi * phase))))))
+    events.append(bend_event(seconds(end), 8192))
+    events.append((seconds(end), 2, bytes([0x80, BEND_NOTE, 0])))
+    for at, note, velocity in BEND_SOFT:
+        events.append((seconds(at), 1, bytes([0x90, note, velocity])))
+        events.append((seconds(at + SOFT_LENGTH), 0, bytes([0x80, note, 0])))
+    write_events(path, events)
+
+
+def bend_segments():
+    """The held stretches of the bend phrase as JSON: [[from, to, wheel], ...] in seconds."""
+    print(json.dumps([[start, start + 1.0, value] for start, value in BEND_HELD]))
+
+
+def soft_notes():
+    """The bend phrase's soft notes as JSON: [[from, length, velocity], ...] in seconds."""
+    print(json.dumps([[at, SOFT_LENGTH, velocity] for at, _, velocity in BEND_SOFT]))
+
+
+def write_events(path, events):
+    """(tick, order, bytes) events as a format 0 file on channel 1 at 120 bpm in 4/4."""
     events.sort(key=lambda e: (e[0], e[1]))
     track = bytearray(b"\0\xff\x51\x03\x07\xa1\x20" + b"\0\xff\x58\x04\x04\x02\x18\x08")
     now = 0
@@ -303,8 +417,13 @@ def add_midi(path, midi_file, seconds):
     source_id, whole_id, region_id, location_id = (str(counter + i) for i in range(4))
 
     sources = session.find("Sources")
-    ET.SubElement(sources, "Source", {"name": file_name, "type": "midi", "flags": "", "id": source_id,
-                                       "origin": "", "captured-for": route.get("name")})
+    source = ET.SubElement(sources, "Source", {"name": file_name, "type": "midi", "flags": "", "id": source_id,
+                                                "origin": "", "captured-for": route.get("name")})
+    # A file's wheel messages play as they are: Ardour's default for a MIDI source is to glide
+    # linearly from one to the next.
+    for channel in range(16):
+        ET.SubElement(source, "InterpolationStyle", {"parameter": "midi-pitch-bender-%d" % channel,
+                                                     "style": "Discrete"})
 
     def region(region_id, whole):
         return {"name": file_name[:-4] + ("" if whole else ".1"), "muted": "0", "opaque": "1", "locked": "0",
@@ -364,9 +483,17 @@ def main(argv):
         "port-values": (port_values, 1),
         "add-lv2-state": (add_lv2_state, 2),
         "write-midi": (write_midi, 1),
+        "write-bend-midi": (write_bend_midi, 1),
+        "bend-segments": (bend_segments, 0),
+        "soft-notes": (soft_notes, 0),
         "add-midi": (add_midi, 3),
+        "set-parameters": (set_parameters, -3),   # negative: at least that many
     }
-    if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
+    if len(argv) < 2 or argv[1] not in commands:
+        print(__doc__, file=sys.stderr)
+        return 2
+    arity = commands[argv[1]][1]
+    if (arity >= 0 and len(argv) - 2 != arity) or (arity < 0 and len(argv) - 2 < -arity):
         print(__doc__, file=sys.stderr)
         return 2
     function, _ = commands[argv[1]]
