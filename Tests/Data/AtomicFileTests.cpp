@@ -13,11 +13,13 @@ namespace
 {
 using atomicFile::Failure;
 
-juce::MemoryBlock contentsOf (const juce::File& file)
+// The file's bytes. (A std::string, not a MemoryBlock: comparing two empty MemoryBlocks passes
+// a null pointer to memcmp.)
+std::string contentsOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
-    return block;
+    return block.getSize() == 0 ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 // Every entry of the folder, hidden ones included: a temporary left behind shows here.
@@ -76,7 +78,7 @@ TEST (AtomicFile, WritesNewFilesAndReplacesOldOnesWhole)
         const auto outcome = writeBytes (file, expected);
 
         EXPECT_TRUE (outcome.written()) << atomicFile::describe (outcome);
-        EXPECT_EQ (contentsOf (file), juce::MemoryBlock (expected.data(), expected.size()));
+        EXPECT_EQ (contentsOf (file), expected);
         EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("voice.brsmp"));
     }
 }
@@ -135,7 +137,7 @@ TEST (AtomicFile, DocumentFilesGetTheirExtensionAndCrLfLineBreaks)
     EXPECT_TRUE (outcome.written()) << atomicFile::describe (outcome);
 
     const std::string expected ("{\r\n  \"a\": \"\xc3\xa9\"\r\n}");
-    EXPECT_EQ (contentsOf (folder.file ("song.brall")).toString(), juce::String::fromUTF8 (expected.data(), static_cast<int> (expected.size())));
+    EXPECT_EQ (contentsOf (folder.file ("song.brall")), expected);
     EXPECT_EQ (folder.file ("song.brall").getSize(), static_cast<juce::int64> (expected.size()));
     EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("song.brall"));
 
