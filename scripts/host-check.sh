@@ -29,7 +29,10 @@
 #       VST3's. Silence fails.
 #   (i) the grid's right-click menu closed by going to Ardour (a click on its editor canvas, its
 #       main window activated), then one Ctrl+S: the session must be saved (the file changes
-#       and the title loses its '*'), the key reaching Ardour and not the plug-in's window.
+#       and the title loses its '*'), the key reaching Ardour and not the plug-in's window;
+#   (j) LV2 only: Pitch Bend Range 12 and Velocity on set on the host's ports of a deactivated
+#       plug-in (no block run), then its window opened: saved, the ports and the plug-in's state
+#       hold 12 and On (the window must not undo the host's change).
 # --repeat N runs (d) and (f) N times over in the same session (default 1). --export-only runs
 # (h) alone, with no display (about a minute).
 # Prints one PASS/FAIL line a check and a summary; exits 1 when a check fails, 2 when the check
@@ -501,6 +504,63 @@ print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in s
     stop_ardour
 }
 
+#------------------------------------------------------------------------------ (j)
+# LV2 only: Pitch Bend Range 12 and Velocity on set on Ardour's controls (the ports' values in the
+# session) while the plug-in is deactivated, so that it has run no block; then its window opens.
+# The window must not undo the host's values: saved, the ports and the plug-in's state both hold
+# 12 and On.
+check_host_values_survive_the_window() {
+    local label="LV2" name="hc-lv2-host-values" uid session_dir session_file main saved ports
+    session_dir="$work/$name"
+    session_file="$session_dir/$name.ardour"
+    uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
+
+    if ! hc_new_session "$session_dir" "$name"; then
+        cat "$work/$name-lua.log" >&2
+        report FAIL "$label (j): headless session with a MIDI track"
+        return
+    fi
+    python3 "$helpers/session_tool.py" add-plugin "$session_file" lv2 "$uid" Brindle >/dev/null
+    python3 "$helpers/session_tool.py" set-parameters "$session_file" "$home/.lv2/Brindle.lv2" pitchBendRange=12 velocityOn=1
+    python3 - "$session_file" <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+for processor in tree.getroot().iter("Processor"):
+    if processor.get("name") == "Brindle":
+        processor.set("active", "0")   # deactivated: no block runs before the window opens
+tree.write(sys.argv[1], encoding="UTF-8", xml_declaration=True)
+PY
+
+    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$session_file" \
+        >"$work/$name-ardour.log" 2>&1 &
+    ardour_pid=$!
+    if ! main="$(wait_for_window "^\*?$name - Ardour$" 90)" || ! wait_for_window "Brindle.*\[$label\]" 60 >/dev/null; then
+        screenshot "lv2-j-startup"
+        report FAIL "$label (j) the host's values survive the window opening" "the session or the plug-in's window did not open"
+        stop_ardour
+        return
+    fi
+    sleep 3   # the window's first idle calls
+    if ! save_session "$main" "$session_file" || ! saved="$(state_json "$session_file")"; then
+        report FAIL "$label (j) the host's values survive the window opening" "the session was not saved"
+        stop_ardour
+        return
+    fi
+    ports="$(python3 "$helpers/session_tool.py" port-values "$session_file")"
+    local differences
+    differences="$(python3 -c 'import json,sys
+ports, state = json.loads(sys.argv[1]), json.loads(sys.argv[2])["parameters"]
+wanted = {"pitchBendRange": 12.0, "velocityOn": 1.0}
+print(", ".join("%s: port %s, state %s, set %g" % (k, ports.get(k), state.get(k), v) for k, v in wanted.items() if ports.get(k) != v or state.get(k) != v))' "$ports" "$saved")"
+    if [ -z "$differences" ]; then
+        report PASS "$label (j) the host's values survive the window opening" "pitchBendRange 12 and velocityOn 1 on the ports and in the state"
+    else
+        screenshot "lv2-j-window"
+        report FAIL "$label (j) the host's values survive the window opening" "$differences"
+    fi
+    stop_ardour
+}
+
 #------------------------------------------------------------------------------ (h)
 export_seconds=7
 export_rate=48000
@@ -830,7 +890,10 @@ for format in "${formats[@]}"; do
     [ "$export_only" -eq 1 ] || check_format "$format"
     check_export "$format" phrase
     check_export "$format" bends
-    if [ "$format" = lv2 ] && [ "$export_only" -eq 0 ]; then check_earlier_lv2_session; fi
+    if [ "$format" = lv2 ] && [ "$export_only" -eq 0 ]; then
+        check_earlier_lv2_session
+        check_host_values_survive_the_window
+    fi
 done
 
 echo
