@@ -35,7 +35,8 @@ list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_LV2_SOURCES})
 # Files with a Windows implementation: <Name>.cpp is the POSIX one, <Name>Windows.cpp the Windows one.
 if(WIN32)
     set(BRINDLE_REGULAR_FILE_SOURCE "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFileWindows.cpp")
-    list(REMOVE_ITEM BRINDLE_SOURCES "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFile.cpp")
+    list(REMOVE_ITEM BRINDLE_SOURCES "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFile.cpp"
+                                     "${CMAKE_SOURCE_DIR}/Source/Documents/AtomicFile.cpp")
 else()
     set(BRINDLE_REGULAR_FILE_SOURCE "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFile.cpp")
     list(FILTER BRINDLE_SOURCES EXCLUDE REGEX "Windows\\.cpp$")

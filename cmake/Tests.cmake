@@ -39,7 +39,7 @@ foreach(dir ${BRINDLE_TEST_DIRS})
     if(IS_DIRECTORY "${dir}" AND NOT area MATCHES "${skipped_areas}")
         file(GLOB area_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
         if(WIN32)
-            list(FILTER area_sources EXCLUDE REGEX "/(RegularFileTests|NotAFileLoadTests)\\.cpp$")
+            list(FILTER area_sources EXCLUDE REGEX "/(RegularFileTests|NotAFileLoadTests|AtomicFileFailureTests)\\.cpp$")
         else()
             list(FILTER area_sources EXCLUDE REGEX "WindowsTests\\.cpp$")
         endif()
@@ -85,6 +85,14 @@ add_subdirectory("${BRINDLE_TEST_ROOT}/Host" "${CMAKE_BINARY_DIR}/Tests/Host")
 add_test(NAME SourceFloors COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/Source
                                    -P "${CMAKE_SOURCE_DIR}/cmake/CheckFloors.cmake")
 set_tests_properties(SourceFloors PROPERTIES LABELS engine)
+
+# The LV2 bundle's Turtle is valid LV2.
+if(TARGET Brindle_LV2)
+    add_test(NAME Lv2BundleValidates COMMAND "${CMAKE_COMMAND}"
+                  -DBUNDLE_DIR=${CMAKE_BINARY_DIR}/Brindle_artefacts/$<CONFIG>/LV2/Brindle.lv2
+                  -P "${CMAKE_SOURCE_DIR}/cmake/CheckLv2Bundle.cmake")
+    set_tests_properties(Lv2BundleValidates PROPERTIES LABELS host)
+endif()
 
 # The committed factory banks are the generator script's output.
 add_test(NAME FactoryBanksMatchTheirScript COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}

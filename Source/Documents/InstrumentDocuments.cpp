@@ -413,19 +413,6 @@ void applyStateBank (InstrumentBank& target, const juce::var& document)
     ornamentEntryFromVar (target, document.getProperty (ornamentZeroKey, {}).getDynamicObject(), 0);
 }
 
-bool writeDocumentFile (const juce::File& chosen, const juce::String& extension, const juce::String& text)
-{
-    if (chosen == juce::File())
-        return false;
-
-    const auto target = chosen.withFileExtension (extension);
-
-    if (! target.existsAsFile() && ! target.getParentDirectory().isDirectory())
-        return false;
-
-    return target.replaceWithText (text, false, false, "\r\n");
-}
-
 bool readBankDocument (InstrumentBank& target, const juce::String& text)
 {
     auto ignored = RefusalReason::none;

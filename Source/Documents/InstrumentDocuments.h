@@ -89,12 +89,6 @@ inline constexpr const char* ornamentZeroKey = "ornament0";
 juce::String stateBankText (const InstrumentBank& bank);
 void applyStateBank (InstrumentBank& bank, const juce::var& document);
 
-// Writes a document the musician saves: `chosen` with its extension replaced by (or given)
-// `extension`, as UTF-8 without a byte-order mark and with CR LF line breaks, through a
-// temporary file beside it. Only when that file exists or its folder does (a cancelled dialog
-// gives an empty path); returns whether it was written.
-bool writeDocumentFile (const juce::File& chosen, const juce::String& extension, const juce::String& text);
-
 // One ornament as a bank document entry ("name", "ornData", "loopStart", "loopEnd"), and
 // back with the bank reader's rules (a missing name gives the slot's default name).
 juce::var ornamentEntryToVar (const InstrumentBank& bank, int slot);

@@ -234,6 +234,22 @@ bool parametersAreReadable (const juce::XmlElement& parameters)
     return true;
 }
 
+// One dimension of the window: the default when the state has none, as a parameter a state
+// lacks; refused when it is not a plain number, as a parameter's value; else within `lowest` and
+// `highest`, rounded to a pixel.
+bool readDimension (const juce::XmlElement* window, const char* name, int lowest, int highest, int& dimension)
+{
+    if (window == nullptr || ! window->hasAttribute (name))
+        return true;
+
+    const auto text = window->getStringAttribute (name);
+    if (! inputChecks::isPlainNumber (text))
+        return false;
+
+    dimension = juce::roundToInt (juce::jlimit (static_cast<double> (lowest), static_cast<double> (highest), text.getDoubleValue()));
+    return true;
+}
+
 } // namespace
 
 int versionOf (const juce::XmlElement& state)
@@ -260,7 +276,14 @@ juce::var readBank (const juce::String& bankText, int version, SampleFieldRows r
     return isCompleteBank (document, rows, std::min (version, knownVersion (rows))) ? document : juce::var();
 }
 
-void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, juce::MemoryBlock& destData)
+WindowSize withinLimits (WindowSize size) noexcept
+{
+    return { juce::jlimit (minimumWindowSize.width, maximumWindowSize.width, size.width),
+             juce::jlimit (minimumWindowSize.height, maximumWindowSize.height, size.height) };
+}
+
+void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank& bank, WindowSize window,
+            juce::MemoryBlock& destData)
 {
     juce::XmlElement state (stateTag);
     state.setAttribute (versionAttribute, formatVersion);
@@ -270,11 +293,16 @@ void write (juce::AudioProcessorValueTreeState& parameters, const InstrumentBank
 
     state.createNewChildElement (bankTag)->addTextElement (documents::stateBankText (bank));
 
+    const auto size = withinLimits (window);
+    auto* windowElement = state.createNewChildElement (windowTag);
+    windowElement->setAttribute ("width", size.width);
+    windowElement->setAttribute ("height", size.height);
+
     juce::AudioProcessor::copyXmlToBinary (state, destData);
 }
 
-bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, const void* data, int sizeInBytes,
-              SampleFieldRows rows)
+bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& bank, WindowSize& window, const void* data,
+              int sizeInBytes, SampleFieldRows rows)
 {
     juce::uint32 xmlLength = 0;
 
@@ -289,8 +317,12 @@ bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& ba
 
     const auto* parametersXml = xml->getChildByName (parameters.state.getType());
     const auto* bankXml = xml->getChildByName (bankTag);
+    const auto* windowXml = xml->getChildByName (windowTag);
+    WindowSize size;
 
-    if (parametersXml == nullptr || bankXml == nullptr || ! parametersAreReadable (*parametersXml))
+    if (parametersXml == nullptr || bankXml == nullptr || ! parametersAreReadable (*parametersXml)
+        || ! readDimension (windowXml, "width", minimumWindowSize.width, maximumWindowSize.width, size.width)
+        || ! readDimension (windowXml, "height", minimumWindowSize.height, maximumWindowSize.height, size.height))
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*parametersXml);
@@ -304,6 +336,7 @@ bool restore (juce::AudioProcessorValueTreeState& parameters, InstrumentBank& ba
     parameters.replaceState (withEveryParameter (tree, parameters));
     documents::applyStateBank (bank, bankDocument);
     bank.countChange();
+    window = size;
     return true;
 }
 } // namespace pluginState

@@ -14,6 +14,13 @@ constexpr int resizerSize = 20;
 constexpr int disabledEnvelopeShape = 4;
 const juce::Colour dimmedText = juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x4c));
 
+// The plug-in state brings a restored size within these limits and opens older states at the
+// design size.
+using Editor = BrindleAudioProcessorEditor;
+static_assert (pluginState::WindowSize {} == pluginState::WindowSize { Editor::designWidth, Editor::designHeight });
+static_assert (pluginState::minimumWindowSize == pluginState::WindowSize { Editor::designWidth, Editor::designHeight });
+static_assert (pluginState::maximumWindowSize == pluginState::WindowSize { Editor::maximumWidth, Editor::maximumHeight });
+
 // Rounds to the nearest integer, halves to even (the default floating-point rounding mode).
 int roundEven (float value)
 {
@@ -68,6 +75,7 @@ BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor&
     keyboardFocus::keepKeysFor (trackerGrid, *this);
 
     startTimer (timerIntervalMs);
+    seenSizeRestores = audioProcessor.editorSizeRestores.load();
     openAtRememberedSize();
 }
 
@@ -434,8 +442,17 @@ void BrindleAudioProcessorEditor::nameComponents()
 
 void BrindleAudioProcessorEditor::openAtRememberedSize()
 {
-    const auto width = juce::jmax (designWidth, audioProcessor.editorWidth);
+    const auto width = juce::jlimit (designWidth, maximumWidth, audioProcessor.editorWidth.load());
     setSize (width, juce::roundToInt (width / aspectRatio));
+}
+
+void BrindleAudioProcessorEditor::pollRestoredSize()
+{
+    if (const auto restores = audioProcessor.editorSizeRestores.load(); restores != seenSizeRestores)
+    {
+        seenSizeRestores = restores;
+        openAtRememberedSize();
+    }
 }
 
 void BrindleAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Label& label, const juce::String& caption)

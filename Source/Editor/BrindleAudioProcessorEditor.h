@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,12 +51,20 @@ public:
     // What the 40 ms timer does: repaints the grid when the play step moved since the last poll.
     void pollPlayStep();
 
+    // What the timer also does: when a state was restored since the last poll, takes the
+    // window's size it brought (a window opened later opens at it anyway).
+    void pollRestoredSize();
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
-    void timerCallback() override { pollPlayStep(); }
+    void timerCallback() override
+    {
+        pollPlayStep();
+        pollRestoredSize();
+    }
 
     // The steps of construction, in the order the constructor takes them.
     void setUpWindow();
@@ -97,6 +106,7 @@ private:
     std::array<ParameterControl, numParameters> parameterControls();
 
     int lastPlayStep = -1;
+    std::uint32_t seenSizeRestores = 0;   // the processor's count of restored states when last polled
     BrindleAudioProcessor& audioProcessor;
 
     TallowickLookAndFeel editorLookAndFeel;

@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 
+#include "Documents/DocumentFile.h"
 #include "Documents/InstrumentDocuments.h"
 
 FileDialogs::FileDialogs (const InstrumentBank& bankToSave, BankLoads& loadsToRun, Folders& foldersToRemember)
@@ -46,14 +47,19 @@ void FileDialogs::setChooserLauncher (ChooserLauncher launcher)
 }
 
 // The text is built at the click and travels with the callback: what is written is the bank
-// as it was then, whatever happens while the dialog is open.
+// as it was then, whatever happens while the dialog is open. A file that cannot be written is
+// noticed as a refused load is.
 void FileDialogs::save (Target target, const char* title, juce::String text)
 {
     const juce::String extension (fileKinds::documentExtension (target));
 
     launch (target, { title, "*" + extension, true, {} },
-            [extension, text = std::move (text)] (const juce::File& chosen) {
-                documents::writeDocumentFile (chosen, extension, text);
+            [this, target, extension, text = std::move (text)] (const juce::File& chosen) {
+                if (chosen == juce::File())
+                    return;
+
+                if (const auto outcome = documents::writeDocumentFile (chosen, extension, text); ! outcome.written())
+                    loads.tellSaveRefused (target, atomicFile::describe (outcome));
             });
 }
 

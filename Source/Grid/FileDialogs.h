@@ -12,7 +12,8 @@
 // All and Load All of the bank (.brall), each through the platform's file chooser; Load and
 // Load All also offer the tracker files that FileKinds.h knows. Owned by the window: an open
 // chooser goes with it. What a chosen file does is the data layer's (BankLoads for a load,
-// documents::writeDocumentFile for a save). The folder each kind of file was last chosen in
+// documents::writeDocumentFile for a save, whose failure BankLoads keeps as the window's
+// notice, as it keeps a refused load's). The folder each kind of file was last chosen in
 // is kept by the caller, so that it lasts as long as the plug-in instance, not the window.
 // Message thread only.
 class FileDialogs

@@ -84,7 +84,7 @@ public:
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
     // What the 33 ms timer does: repaints when Alt, the play step or the bank's change count
-    // moved since the last poll; shows a refused load's notice, and ends it after a while.
+    // moved since the last poll; shows a refused load's or save's notice, and ends it after a while.
     void pollChanges();
 
     static constexpr juce::uint32 noticeMilliseconds = 5000;
@@ -133,7 +133,7 @@ private:
     int lastPlayStep = -1;
     std::uint32_t seenBankChanges = 0;   // the bank's change count when last polled
     std::uint32_t seenRefusals = 0;      // the file commands' refusal count when last polled
-    juce::String notice;                 // a refused load, until the next press or for a while
+    juce::String notice;                 // a refused load or save, until the next press or for a while
     juce::uint32 noticeShownAt = 0;
     bool noticeRefused = true;           // else an import that loaded but is not exact
     int dragStartY = 0;

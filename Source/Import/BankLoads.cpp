@@ -136,6 +136,11 @@ BankLoads::LoadOutcome BankLoads::refuse (Target target, const Reading& reading)
     return { reading.refusal, words };
 }
 
+void BankLoads::tellSaveRefused (Target target, const juce::String& reason)
+{
+    tell (juce::String (target == Target::bank ? "Save All" : "Save") + " refused: " + reason, reason, true);
+}
+
 void BankLoads::tell (const juce::String& text, const juce::String& reason, bool refused)
 {
     notice = { notice.serial + 1, text, reason, juce::Time::getMillisecondCounter(), refused };

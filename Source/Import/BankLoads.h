@@ -18,7 +18,8 @@
 // after what asked for it ("Load", "Load All", "Load bank drums"), applies, commits, and tells the
 // host by one rule. Owned beside the bank it serves (by the processor), so that a message posted
 // by a finished load never outlives the bank. Message thread only. A refused file, or an import
-// that could not be exact, is kept as the last notice for the window to show.
+// that could not be exact, is kept as the last notice for the window to show; so is a save that
+// could not be written, which the window's file commands report here.
 class BankLoads
 {
 public:
@@ -34,14 +35,15 @@ public:
         bool accepted() const noexcept { return refusal == documents::RefusalReason::none; }
     };
 
-    // The last refused load, or the last import that could not be exact. `serial` advances
+    // The last refused load or save, or the last import that could not be exact. `serial` advances
     // with every such load and only then (0: none yet), so a window that polls it sees each
     // once, also one that happened while it was closed; `millisecondCounter`
     // (juce::Time::getMillisecondCounter at the load) tells it how old the notice is.
     struct Notice
     {
         std::uint32_t serial = 0;
-        juce::String text;     // "Load refused: not UTF-8 text", "Load All: S3 steps 4, 5: envelope differs ..."
+        juce::String text;     // "Load refused: not UTF-8 text", "Save All refused: disk is full",
+                               // "Load All: S3 steps 4, 5: envelope differs ..."
         juce::String reason;   // a refusal's reason alone, as in LoadOutcome; empty for an import
         std::uint32_t millisecondCounter = 0;
         bool refused = false;
@@ -68,6 +70,11 @@ public:
     bool loadFactoryOrnament (const juce::String& name, int factorySlot);
 
     Notice lastNotice() const { return notice; }
+
+    // A save of the target's document that could not be written, with the reason in a few
+    // words ("disk is full"): "Save refused: ..." ("Save All" for the bank) becomes the last
+    // notice, in the red of a refused load.
+    void tellSaveRefused (Target target, const juce::String& reason);
 
     // The button that asks for a file load: "Load", or "Load All" for the bank. Its history
     // step and its notices are named after it.

@@ -4,14 +4,16 @@
 #include <lv2/midi/midi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace lv2Wrapper
 {
 namespace
 {
-// MIDI bytes one block may carry into the processor, reserved up front: the audio thread never
-// grows the buffer, so events beyond this are dropped.
+// MIDI bytes one block (one piece of a longer run) may carry into the processor, reserved up
+// front: the audio thread never grows the buffer, so events beyond this are dropped.
 constexpr int midiBytesPerBlock = 64 * 1024;
 constexpr int bytesPerMidiEvent = 8; // the buffer's own header of an event: position and size
 
@@ -55,6 +57,7 @@ DspInstance::DspInstance (double sampleRate, int maximumBlockLength, const LV2_U
         // (a session saved without port values) keeps its values.
         portValuesSeen[index] = static_cast<float> (row.defaultValue);
         portValuesShared[index].store (portValuesSeen[index]);
+        portValuesTaken[index].store (std::numeric_limits<float>::quiet_NaN());
     }
 
     processor->setPlayConfigDetails (0, static_cast<int> (lv2Ports::numAudioOutputs), sampleRate, maximumBlock);
@@ -62,7 +65,6 @@ DspInstance::DspInstance (double sampleRate, int maximumBlockLength, const LV2_U
     processor->prepareToPlay (sampleRate, maximumBlock);
     midi.ensureSize (static_cast<std::size_t> (midiBytesPerBlock));
     processor->addListener (this);
-    startTimerHz (30);
 }
 
 DspInstance::~DspInstance()
@@ -94,13 +96,45 @@ float DspInstance::lastPortValue (Param parameter) const noexcept
     return portValuesShared[static_cast<std::size_t> (parameter)].load();
 }
 
+void DspInstance::setWindowOpen (bool open)
+{
+    // The catch-up only matters to listeners, which are the window's controls (a save catches
+    // up by itself): without a window the message thread has no reason to wake.
+    if (open)
+        startTimerHz (30);
+    else
+        stopTimer();
+}
+
 void DspInstance::setWindowGesture (Param parameter, bool held) noexcept
 {
     windowGestures[static_cast<std::size_t> (parameter)].store (held);
 }
 
+void DspInstance::takePortValue (Param parameter, float portValue) noexcept
+{
+    if (std::isnan (portValue))
+        return;
+    portValuesTaken[static_cast<std::size_t> (parameter)].store (portValue);
+    anyTaken.store (true);
+}
+
 void DspInstance::applyChangedPorts() noexcept
 {
+    // Values the window has already given the processor count as seen: the port holding one of
+    // them is no change, so a state restored since stands until the host moves the port again.
+    if (anyTaken.exchange (false))
+    {
+        for (std::size_t index = 0; index < numParameters; ++index)
+        {
+            const auto taken = portValuesTaken[index].exchange (std::numeric_limits<float>::quiet_NaN());
+            if (std::isnan (taken))
+                continue;
+            portValuesSeen[index] = taken;
+            portValuesShared[index].store (taken);
+        }
+    }
+
     auto changed = false;
 
     for (std::size_t index = 0; index < numParameters; ++index)
@@ -164,35 +198,47 @@ void DspInstance::run (std::uint32_t numFrames) noexcept
 {
     applyChangedPorts();
 
-    midi.clear();
-    if (eventPort != nullptr)
+    std::array<float*, lv2Ports::numAudioOutputs> channels {};
+    auto numChannels = 0;
+    for (auto* port : audioPorts)
+        if (port != nullptr)
+            channels[static_cast<std::size_t> (numChannels++)] = port;
+
+    // The processor was prepared for the host's largest block; a longer run is rendered in
+    // pieces of at most that length, each with the MIDI events that fall into it.
+    const auto* event = eventPort != nullptr ? lv2_atom_sequence_begin (&eventPort->body) : nullptr;
+    const auto total = static_cast<std::int64_t> (numFrames);
+    for (std::int64_t start = 0; start < total; start += maximumBlock)
     {
+        const auto length = static_cast<int> (std::min<std::int64_t> (maximumBlock, total - start));
+
+        midi.clear();
         auto bytes = 0;
-        LV2_ATOM_SEQUENCE_FOREACH (eventPort, event)
+        for (; event != nullptr && ! lv2_atom_sequence_is_end (&eventPort->body, eventPort->atom.size, event);
+             event = lv2_atom_sequence_next (event))
         {
+            // Events outside the run count at its first or last frame.
+            const auto frame = std::clamp<std::int64_t> (event->time.frames, 0, total - 1);
+            if (frame >= start + length)
+                break;
+
             if (event->body.type != midiEvent || event->body.size == 0)
                 continue;
 
             const auto size = static_cast<int> (event->body.size);
             bytes += size + bytesPerMidiEvent;
             if (bytes > midiBytesPerBlock)
-                break;
+                continue;
 
-            const auto frame = std::clamp (static_cast<int> (event->time.frames), 0, static_cast<int> (numFrames) - 1);
-            midi.addEvent (event + 1, size, frame);
+            // An event out of order, earlier than this piece, plays at its start.
+            midi.addEvent (event + 1, size, static_cast<int> (std::max<std::int64_t> (frame - start, 0)));
         }
-    }
 
-    const auto frames = static_cast<int> (std::min (numFrames, static_cast<std::uint32_t> (maximumBlock)));
-    if (frames > 0)
-    {
-        std::array<float*, lv2Ports::numAudioOutputs> channels {};
-        auto numChannels = 0;
-        for (auto* port : audioPorts)
-            if (port != nullptr)
-                channels[static_cast<std::size_t> (numChannels++)] = port;
+        std::array<float*, lv2Ports::numAudioOutputs> piece {};
+        for (auto channel = 0; channel < numChannels; ++channel)
+            piece[static_cast<std::size_t> (channel)] = channels[static_cast<std::size_t> (channel)] + start;
 
-        juce::AudioBuffer<float> buffer (channels.data(), numChannels, frames);
+        juce::AudioBuffer<float> buffer (piece.data(), numChannels, length);
         processor->processBlock (buffer, midi);
     }
 

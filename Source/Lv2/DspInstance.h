@@ -20,8 +20,9 @@ namespace lv2Wrapper
 // Control ports: each block compares every port with the value it held at the last block; only a
 // port that changed is applied, so a value the processor changed itself (its window, a restored
 // state) stands until the host moves that port. The audio thread writes a changed value into the
-// parameter and the raw value the processor reads (atomics only); the message thread then tells
-// the parameter's listeners (the window) and the parameter tree (what a save writes).
+// parameter and the raw value the processor reads (atomics only); while a window is open, the
+// message thread then tells the parameter's listeners (the window's controls) and brings the
+// parameter tree up to date; a save brings the tree up to date first in any case.
 class DspInstance final : private juce::AudioProcessorListener, private juce::Timer
 {
 public:
@@ -37,8 +38,17 @@ public:
 
     BrindleAudioProcessor& getProcessor() noexcept { return *processor; }
 
-    // The value the host last put on a parameter's port, as this instance read it.
+    // The value the host last put on a parameter's port, as this instance read it in a block (the
+    // default before the first), or as the window took it (takePortValue).
     float lastPortValue (Param parameter) const noexcept;
+
+    // The window learnt from the host that a port holds `portValue` and gave it to the processor:
+    // from the next block on, the port holding that value is no change.
+    void takePortValue (Param parameter, float portValue) noexcept;
+
+    // While a window is open, the parameters' listeners (its controls) are told of port changes
+    // the audio thread applied, 30 times a second.
+    void setWindowOpen (bool open);
 
     // The window holds a parameter in a gesture: until it lets go, port values that lag behind
     // its own writes are not applied.
@@ -73,6 +83,9 @@ private:
     std::array<std::atomic<float>*, numParameters> rawValues {};
     std::array<float, numParameters> portValuesSeen {};
     std::array<std::atomic<float>, numParameters> portValuesShared {};
+    std::array<std::atomic<float>, numParameters> portValuesTaken {}; // NaN: none
+    static_assert (std::atomic<float>::is_always_lock_free, "the audio thread exchanges these");
+    std::atomic<bool> anyTaken { false };
     std::array<std::atomic<bool>, numParameters> windowGestures {};
     std::array<std::atomic<bool>, numParameters> treeBehind {}, listenersBehind {};
     std::atomic<bool> anyBehind { false };

@@ -6,6 +6,17 @@
 
 namespace lv2Wrapper
 {
+namespace
+{
+// How long after the window's first idle a port the host has said nothing about waits for it.
+constexpr juce::uint32 settleWaitMilliseconds = 500;
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
 WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Function write, LV2UI_Controller hostController,
                                 LV2UI_Widget parent, const LV2UI_Resize* resize, const LV2UI_Touch* touch)
     : instance (instanceToShow),
@@ -27,11 +38,8 @@ WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Functio
         const auto index = static_cast<std::size_t> (row.index);
         parameters[index] = tree.getParameter (row.id);
         parameters[index]->addListener (this);
-        // At the first idle, after the host's port events: where the instrument differs from what
-        // the host holds (a session whose state was saved without port values), the host learns
-        // the instrument's values.
-        pendingWrites[index].store (true);
     }
+    instance.setWindowOpen (true);
 
     setOpaque (true);
     if (editor != nullptr)
@@ -49,6 +57,7 @@ WindowInstance::WindowInstance (DspInstance& instanceToShow, LV2UI_Write_Functio
 
 WindowInstance::~WindowInstance()
 {
+    instance.setWindowOpen (false);
     for (const auto& row : parameterTable)
     {
         if (auto* parameter = parameters[static_cast<std::size_t> (row.index)])
@@ -67,8 +76,63 @@ WindowInstance::~WindowInstance()
 
 void WindowInstance::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
 {
-    if (port < lv2Ports::numParameterPorts && format == 0 && size == sizeof (float) && buffer != nullptr)
-        hostValues[port] = *static_cast<const float*> (buffer);
+    if (port >= lv2Ports::numParameterPorts || format != 0 || size != sizeof (float) || buffer == nullptr)
+        return;
+
+    const auto index = static_cast<std::size_t> (port);
+    float value;
+    std::memcpy (&value, buffer, sizeof (value));
+
+    // The host repeating what it holds (the echo of the window's own write among them) says nothing new.
+    if (sameBits (value, hostValues[index]))
+        return;
+
+    readInstancePort (index);
+    hostValues[index] = value;
+
+    if (! settled[index])
+        settle (index);
+    // The host moved its control: its value wins, unless the window holds the control in a drag,
+    // whose next write decides.
+    else if (! gestures[index])
+        takeHostValue (index);
+}
+
+void WindowInstance::readInstancePort (std::size_t index)
+{
+    // A value the host put on the port since the window last looked is what the host holds now,
+    // even before its port event arrives; the processor has taken it, or kept its own value over it.
+    const auto portValue = instance.lastPortValue (parameterTable[index].index);
+    if (sameBits (portValue, portValuesSeen[index]))
+        return;
+
+    portValuesSeen[index] = portValue;
+    hostValues[index] = portValue;
+}
+
+void WindowInstance::settle (std::size_t index)
+{
+    settled[index] = true;
+    const auto& row = parameterTable[index];
+
+    // Set by the host after the instance last read the port (or after the state was restored, if no
+    // block has run since): the host's value wins over the processor's.
+    if (! std::isnan (hostValues[index])
+        && lv2Ports::plainValueOf (row, hostValues[index]) != lv2Ports::plainValueOf (row, portValuesSeen[index]))
+        takeHostValue (index);
+    else
+        writeIfHostDiffers (index);
+}
+
+void WindowInstance::takeHostValue (std::size_t index)
+{
+    const auto& row = parameterTable[index];
+    auto* parameter = parameters[index];
+    const auto plain = lv2Ports::plainValueOf (row, hostValues[index]);
+
+    instance.takePortValue (row.index, hostValues[index]);
+    if (parameter->convertFrom0to1 (parameter->getValue()) != plain)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 void WindowInstance::writeIfHostDiffers (std::size_t index)
@@ -76,25 +140,11 @@ void WindowInstance::writeIfHostDiffers (std::size_t index)
     const auto& row = parameterTable[index];
     const auto plain = parameters[index]->convertFrom0to1 (parameters[index]->getValue());
 
-    // A value the host put on the port since the window last looked is what the host holds now,
-    // even before its port event arrives: its echo in the window is not written back.
-    const auto portValue = instance.lastPortValue (row.index);
-    if (std::memcmp (&portValue, &portValuesSeen[index], sizeof (float)) != 0)
-    {
-        portValuesSeen[index] = portValue;
-        hostValues[index] = portValue;
-    }
-
-    if (std::isnan (hostValues[index]))
-    {
-        // The host has said nothing yet: it holds the default.
-        if (plain == static_cast<float> (row.defaultValue))
-            return;
-    }
-    else if (lv2Ports::plainValueOf (row, hostValues[index]) == plain)
-    {
+    readInstancePort (index);
+    // The host has said nothing yet: it holds what the instance last read (the default before any block).
+    const auto held = std::isnan (hostValues[index]) ? portValuesSeen[index] : hostValues[index];
+    if (lv2Ports::plainValueOf (row, held) == plain)
         return;
-    }
 
     hostValues[index] = plain;
     writeFunction (controller, static_cast<std::uint32_t> (index), sizeof (float), 0, &plain);
@@ -107,9 +157,16 @@ void WindowInstance::parameterValueChanged (int parameterIndex, float)
 
     const auto index = static_cast<std::size_t> (parameterIndex);
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        // The processor's own change (the window's control, a restored state) is newer than what
+        // the host holds.
+        settled[index] = true;
         writeIfHostDiffers (index);
+    }
     else
+    {
         pendingWrites[index].store (true);
+    }
 }
 
 void WindowInstance::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
@@ -119,6 +176,7 @@ void WindowInstance::parameterGestureChanged (int parameterIndex, bool gestureIs
         return;
 
     const auto index = static_cast<std::size_t> (parameterIndex);
+    gestures[index] = gestureIsStarting;
     instance.setWindowGesture (parameterTable[index].index, gestureIsStarting);
 
     if (touchFeature != nullptr && touchFeature->touch != nullptr)
@@ -129,9 +187,30 @@ int WindowInstance::idle()
 {
     loop->runPendingMessages();
 
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! idledOnce)
+    {
+        idledOnce = true;
+        settleDeadline = now + settleWaitMilliseconds;
+    }
+
     for (std::size_t index = 0; index < numParameters; ++index)
+    {
         if (pendingWrites[index].exchange (false))
+        {
+            settled[index] = true;
             writeIfHostDiffers (index);
+            continue;
+        }
+
+        if (settled[index])
+            continue;
+
+        // A block the instance ran since the window opened tells what the host holds as well.
+        readInstancePort (index);
+        if (! std::isnan (hostValues[index]) || now >= settleDeadline)
+            settle (index);
+    }
 
     return 0;
 }

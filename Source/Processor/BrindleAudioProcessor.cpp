@@ -18,15 +18,12 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
-      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout (integerStepsFor (wrapperType)))
+      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout())
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
     for (const auto& row : parameterTable)
         sources[static_cast<std::size_t> (row.index)] = parameters.getRawParameterValue (row.id);
     parameterSnapshot.bind (sources);
-
-    if (wrapperType == wrapperType_LV2)
-        gestureEndNotices = std::make_unique<GestureEndNotices> (*this);
 }
 
 BrindleAudioProcessor::~BrindleAudioProcessor() = default;
@@ -183,51 +180,24 @@ void BrindleAudioProcessor::markTrackerDataChanged()
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
-BrindleAudioProcessor::GestureEndNotices::GestureEndNotices (BrindleAudioProcessor& processorToWatch)
-    : processor (processorToWatch)
-{
-    for (auto* parameter : processor.getParameters())
-        parameter->addListener (this);
-}
-
-BrindleAudioProcessor::GestureEndNotices::~GestureEndNotices()
-{
-    for (auto* parameter : processor.getParameters())
-        parameter->removeListener (this);
-}
-
-void BrindleAudioProcessor::GestureEndNotices::parameterValueChanged (int, float)
-{
-    if (openGestures.load() > 0)
-        changedInGesture.store (true);
-}
-
-void BrindleAudioProcessor::GestureEndNotices::parameterGestureChanged (int, bool gestureIsStarting)
-{
-    if (gestureIsStarting)
-    {
-        openGestures.fetch_add (1);
-        return;
-    }
-
-    if (openGestures.load() > 0)
-        openGestures.fetch_sub (1);
-
-    // A click that moved nothing tells the host nothing, like a bank action that changed nothing.
-    if (changedInGesture.exchange (false))
-        processor.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
-}
-
 void BrindleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    pluginState::write (parameters, bank, destData);
+    pluginState::write (parameters, bank, { editorWidth.load(), editorHeight.load() }, destData);
 }
 
 void BrindleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    pluginState::WindowSize window;
+
+    if (! pluginState::restore (parameters, bank, window, data, sizeInBytes))
+        return;
+
     // The host replaced the instrument: the steps before it no longer apply.
-    if (pluginState::restore (parameters, bank, data, sizeInBytes))
-        editHistory.requestClear();
+    editHistory.requestClear();
+
+    editorWidth.store (window.width);
+    editorHeight.store (window.height);
+    editorSizeRestores.fetch_add (1);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include "Bank/EditHistory.h"
 #include "Bank/InstrumentBank.h"
+#include "Documents/PluginState.h"
 #include "Engine/EngineParameters.h"
 #include "Engine/InstrumentSequencer.h"
 #include "Engine/NoteInput.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -58,9 +60,14 @@ public:
     const InstrumentSequencer& getSequencer() const noexcept { return sequencer; }
     double getCurrentSampleRate() const noexcept           { return sampleRateHz; }
 
-    // Size of the editor the last time it was laid out; the next editor opens at this width.
-    int editorWidth = 850;
-    int editorHeight = 334;
+    // Size of the editor the last time it was laid out, or as the last restored state had it;
+    // the next editor opens at this width, and the state carries it. Written by the editor on
+    // the message thread and by a restore on whichever thread the host restores from.
+    std::atomic<int> editorWidth { pluginState::WindowSize {}.width };
+    std::atomic<int> editorHeight { pluginState::WindowSize {}.height };
+
+    // Advances with every restored state, so that an open editor takes the size it brought.
+    std::atomic<std::uint32_t> editorSizeRestores { 0 };
 
     // The folders the window's file dialogs last used for samples, ornaments and banks, so
     // that closing the window does not forget them.
@@ -99,28 +106,6 @@ private:
     // Every load of a file or a factory instrument into the bank: one history step each.
     BankLoads bankLoads { bank, editHistory };
 
-    // Under LV2 the end of every gesture that changed a value also sends the state-changed
-    // notification that bank edits send: once per gesture, not per value. It was needed while the
-    // LV2 build was the framework's export, whose patch messages Ardour 7 never applied to its
-    // controls; the LV2 wrapper's control ports now carry every move to the host, so it is
-    // redundant there (and harmless). Other formats report parameter changes themselves.
-    class GestureEndNotices final : private juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit GestureEndNotices (BrindleAudioProcessor& processorToWatch);
-        ~GestureEndNotices() override;
-
-    private:
-        // Any thread (host automation arrives on the audio thread): only an atomic flag is set.
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-
-        BrindleAudioProcessor& processor;
-        std::atomic<int> openGestures { 0 };
-        std::atomic<bool> changedInGesture { false };
-    };
-
-    std::unique_ptr<GestureEndNotices> gestureEndNotices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)
 };

@@ -34,17 +34,13 @@ int indexFromText (const juce::StringArray& texts, const juce::String& text)
 class SteppedIntParameter final : public juce::AudioParameterInt
 {
 public:
-    SteppedIntParameter (const ParameterRow& row, const juce::AudioParameterIntAttributes& attributes, bool stepped)
+    SteppedIntParameter (const ParameterRow& row, const juce::AudioParameterIntAttributes& attributes)
         : AudioParameterInt (juce::ParameterID { row.id, row.versionHint }, row.name, row.minimum, row.maximum,
-                             row.defaultValue, attributes),
-          discrete (stepped)
+                             row.defaultValue, attributes)
     {
     }
 
-    bool isDiscrete() const override { return discrete; }
-
-private:
-    const bool discrete;
+    bool isDiscrete() const override { return true; }
 };
 
 std::unique_ptr<juce::RangedAudioParameter> makeSwitch (const ParameterRow& row)
@@ -64,7 +60,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeSwitch (const ParameterRow& row)
                                                        row.defaultValue != 0, attributes);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterRow& row, bool stepped)
+std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterRow& row)
 {
     auto attributes = juce::AudioParameterIntAttributes();
 
@@ -86,21 +82,16 @@ std::unique_ptr<juce::RangedAudioParameter> makeInteger (const ParameterRow& row
                          });
     }
 
-    return std::make_unique<SteppedIntParameter> (row, attributes, stepped);
+    return std::make_unique<SteppedIntParameter> (row, attributes);
 }
 } // namespace
 
-IntegerSteps integerStepsFor (juce::AudioProcessor::WrapperType wrapperType)
-{
-    return wrapperType == juce::AudioProcessor::wrapperType_LV2 ? IntegerSteps::continuous : IntegerSteps::stepped;
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout (IntegerSteps steps)
+juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     for (const auto& row : parameterTable)
-        layout.add (row.isSwitch ? makeSwitch (row) : makeInteger (row, steps == IntegerSteps::stepped));
+        layout.add (row.isSwitch ? makeSwitch (row) : makeInteger (row));
 
     return layout;
 }

@@ -17,19 +17,6 @@ juce::String lookup (const juce::StringArray& texts, int index);
 juce::String volumeDigit (int value);
 } // namespace paramText
 
-// How the integer parameters present themselves to hosts. Stepped: a VST3 host gets a step count
-// of (maximum - minimum) and lists every value text. Continuous: chosen under LV2, where the
-// framework's export wrote the scale points of a stepped parameter as normalised values beside
-// plain port values; the LV2 wrapper describes its ports from the parameter table instead, so
-// the choice no longer reaches an LV2 host.
-enum class IntegerSteps
-{
-    stepped,
-    continuous
-};
-
 // The parameters of the table, in its order.
-juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout (IntegerSteps steps = IntegerSteps::stepped);
+juce::AudioProcessorValueTreeState::ParameterLayout createBrindleParameterLayout();
 
-// The stepping that suits the plug-in format a processor is created for.
-IntegerSteps integerStepsFor (juce::AudioProcessor::WrapperType wrapperType);

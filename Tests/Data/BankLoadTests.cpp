@@ -1,3 +1,4 @@
+#include "Documents/DocumentFile.h"
 #include "Documents/InstrumentDocuments.h"
 #include "Import/BankLoads.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -54,12 +55,12 @@ TEST_F (BankLoadsTest, SaveReplacesAnExistingFileAndSkipsMissingFolders)
 {
     const auto existing = fileWith ("old.brall", "previous content that is longer than nothing at all");
 
-    EXPECT_TRUE (documents::writeDocumentFile (existing, ".brall", "new"));
+    EXPECT_TRUE (documents::writeDocumentFile (existing, ".brall", "new").written());
     EXPECT_EQ (existing.loadFileAsString(), "new");
 
-    EXPECT_FALSE (documents::writeDocumentFile (folder.file ("missing").getChildFile ("x.brall"), ".brall", "text"));
+    EXPECT_FALSE (documents::writeDocumentFile (folder.file ("missing").getChildFile ("x.brall"), ".brall", "text").written());
     EXPECT_FALSE (folder.file ("missing").exists());
-    EXPECT_FALSE (documents::writeDocumentFile ({}, ".brall", "text"));
+    EXPECT_FALSE (documents::writeDocumentFile ({}, ".brall", "text").written());
 }
 
 TEST_F (BankLoadsTest, LoadSampleChangesOnlyTheCurrentSampleAndTellsTheHost)

@@ -24,7 +24,8 @@ juce::MemoryBlock stateOf (BrindleAudioProcessor& processor)
 
 bool restoreInto (BrindleAudioProcessor& processor, const void* data, int sizeInBytes)
 {
-    return pluginState::restore (processor.getValueTreeState(), processor.getBank(), data, sizeInBytes);
+    pluginState::WindowSize window;
+    return pluginState::restore (processor.getValueTreeState(), processor.getBank(), window, data, sizeInBytes);
 }
 
 juce::String parametersOf (BrindleAudioProcessor& processor)
@@ -119,7 +120,7 @@ TEST (PluginState, StateWithoutTheBandLimitedSwitchLoadsWithItOff)
 
     BrindleAudioProcessor target;
     setParameter (target, paramId::bandLimited, 1.0f);
-    ASSERT_TRUE (pluginState::restore (target.getValueTreeState(), target.getBank(), oldState.getData(), static_cast<int> (oldState.getSize())));
+    ASSERT_TRUE (restoreInto (target, oldState.getData(), static_cast<int> (oldState.getSize())));
 
     EXPECT_EQ (parameterValue (target, paramId::bandLimited), 0.0f);
     EXPECT_EQ (target.getValueTreeState().getParameter (paramId::bandLimited)->getValue(), 0.0f);
@@ -129,6 +130,81 @@ TEST (PluginState, StateWithoutTheBandLimitedSwitchLoadsWithItOff)
 
     // Saved again, the state carries the switch.
     EXPECT_TRUE (stateXml (target).contains (paramId::bandLimited));
+}
+
+// A resized window reopens at its size after the project is saved and opened again: the size
+// goes into the state (within the window's limits) and comes back with it.
+TEST (PluginState, TheWindowsSizeTravelsWithTheState)
+{
+    BrindleAudioProcessor source, target;
+    source.editorWidth = 1275;
+    source.editorHeight = 501;
+    const auto block = stateOf (source);
+    EXPECT_TRUE (stateXml (source).contains ("<Window width=\"1275\" height=\"501\"/>")) << stateXml (source);
+
+    target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (target.editorWidth.load(), 1275);
+    EXPECT_EQ (target.editorHeight.load(), 501);
+    EXPECT_EQ (target.editorSizeRestores.load(), 1u) << "an open window is told to take the size";
+
+    // A size beyond the window's limits is never written.
+    source.editorWidth = 9999;
+    source.editorHeight = 100;
+    EXPECT_TRUE (stateXml (source).contains ("<Window width=\"2550\" height=\"334\"/>")) << stateXml (source);
+}
+
+// The size is read as the other fields are: a state without it (every state before version 3)
+// or without one of its dimensions gives the default, as a parameter a state lacks; a dimension
+// that is not a plain number refuses the state, as a parameter's value would; a number out of
+// the window's limits is brought within them.
+TEST (PluginState, AWindowSizeIsReadLikeTheOtherFieldsAndKeptWithinTheWindowsLimits)
+{
+    BrindleAudioProcessor source;
+    datatest::patterned (16).applyTo (source.getBank());
+    source.editorWidth = 1275;
+    source.editorHeight = 501;
+    const auto xml = stateXml (source);
+    const juce::String written ("<Window width=\"1275\" height=\"501\"/>");
+    ASSERT_TRUE (xml.contains (written)) << xml;
+
+    const struct
+    {
+        const char* description;
+        const char* window;   // in place of the written element
+        bool accepted;
+        pluginState::WindowSize expected;
+    } cases[] {
+        { "as written", "<Window width=\"1275\" height=\"501\"/>", true, { 1275, 501 } },
+        { "no window element", "", true, { 850, 334 } },
+        { "an empty window element", "<Window/>", true, { 850, 334 } },
+        { "no width", "<Window height=\"501\"/>", true, { 850, 501 } },
+        { "no height", "<Window width=\"1275\"/>", true, { 1275, 334 } },
+        { "below the limits", "<Window width=\"100\" height=\"-5\"/>", true, { 850, 334 } },
+        { "beyond the limits", "<Window width=\"100000\" height=\"1e300\"/>", true, { 2550, 1002 } },
+        { "fractions, rounded", "<Window width=\"1000.6\" height=\"393.2\"/>", true, { 1001, 393 } },
+        { "width not a number", "<Window width=\"wide\" height=\"501\"/>", false, {} },
+        { "width with a unit", "<Window width=\"1275px\" height=\"501\"/>", false, {} },
+        { "height empty", "<Window width=\"1275\" height=\"\"/>", false, {} },
+        { "height not a number", "<Window width=\"1275\" height=\"nan\"/>", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto blob = framed (xml.replace (written, c.window));
+        BrindleAudioProcessor target;
+        datatest::patterned (17).applyTo (target.getBank());
+        target.editorWidth = 1700;
+        target.editorHeight = 668;
+        const auto bankBefore = BankSnapshot::of (target.getBank());
+
+        target.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+        const auto expected = c.accepted ? c.expected : pluginState::WindowSize { 1700, 668 };
+        EXPECT_EQ (target.editorWidth.load(), expected.width);
+        EXPECT_EQ (target.editorHeight.load(), expected.height);
+        EXPECT_EQ (BankSnapshot::of (target.getBank()), c.accepted ? BankSnapshot::of (source.getBank()) : bankBefore);
+    }
 }
 
 TEST (PluginState, SavedOrnamentValueSurvivesAnEditAfterTheSave)
@@ -282,6 +358,8 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         BrindleAudioProcessor target;
         datatest::patterned (14).applyTo (target.getBank());
         setParameter (target, paramId::noteVol, 9.0f);
+        target.editorWidth = 1700;
+        target.editorHeight = 668;
         const auto bankBefore = BankSnapshot::of (target.getBank());
         const auto parametersBefore = parametersOf (target);
 
@@ -290,6 +368,9 @@ TEST (PluginState, InvalidBlobsChangeNothing)
 
         EXPECT_EQ (BankSnapshot::of (target.getBank()), bankBefore);
         EXPECT_EQ (parametersOf (target), parametersBefore);
+        EXPECT_EQ (target.editorWidth.load(), 1700);
+        EXPECT_EQ (target.editorHeight.load(), 668);
+        EXPECT_EQ (target.editorSizeRestores.load(), 0u);
     }
 
     // The same construction of a blob, left intact, is accepted: the cases fail for their fault.

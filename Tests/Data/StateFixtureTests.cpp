@@ -41,10 +41,17 @@ juce::MemoryBlock framed (const juce::XmlElement& state)
     return block;
 }
 
+// As the processor restores a state, with the sample field table given.
 bool restoreInto (BrindleAudioProcessor& processor, const juce::MemoryBlock& block, SampleFieldRows rows = allSampleFields)
 {
-    return pluginState::restore (processor.getValueTreeState(), processor.getBank(), block.getData(),
-                                 static_cast<int> (block.getSize()), rows);
+    pluginState::WindowSize window;
+    if (! pluginState::restore (processor.getValueTreeState(), processor.getBank(), window, block.getData(),
+                                static_cast<int> (block.getSize()), rows))
+        return false;
+
+    processor.editorWidth = window.width;
+    processor.editorHeight = window.height;
+    return true;
 }
 
 std::vector<juce::RangedAudioParameter*> parametersOf (BrindleAudioProcessor& processor)
@@ -66,6 +73,9 @@ void makeUnlikeAnyFixture (BrindleAudioProcessor& processor)
 
     for (auto* parameter : parametersOf (processor))
         parameter->setValueNotifyingHost (0.5f);
+
+    processor.editorWidth = 1700;
+    processor.editorHeight = 668;
 }
 
 struct StateFixture
@@ -86,7 +96,18 @@ const StateFixture stateFixtures[] = {
     { "format-1", "state-17-parameters-full-bank.bin",    17, true,  1 },
     { "format-2", "state-19-parameters-default-bank.bin", 19, false, 2 },
     { "format-2", "state-19-parameters-full-bank.bin",    19, true,  2 },
+    { "format-3", "state-19-parameters-default-bank.bin", 19, false, 3 },
+    { "format-3", "state-19-parameters-full-bank.bin",    19, true,  3 },
 };
+
+// The window's size a fixture loads with: what a full fixture's build wrote, from format 3 on;
+// the default for everything else, an earlier state included whatever the window was.
+pluginState::WindowSize windowOf (const StateFixture& fixture)
+{
+    if (fixture.full && fixture.versionWritten >= 3)
+        return { fixtures::fullWindowWidth, fixtures::fullWindowHeight };
+    return {};
+}
 
 BankSnapshot bankOf (const StateFixture& fixture)
 {
@@ -113,6 +134,9 @@ void expectLoadedAsWritten (BrindleAudioProcessor& loaded, const StateFixture& f
         EXPECT_EQ (loaded.getValueTreeState().getRawParameterValue (parameter->paramID)->load(), parameter->convertFrom0to1 (expected))
             << parameter->paramID;
     }
+
+    EXPECT_EQ (loaded.editorWidth.load(), windowOf (fixture).width);
+    EXPECT_EQ (loaded.editorHeight.load(), windowOf (fixture).height);
 }
 
 // A load that left a field at its default would pass unnoticed on a value that is the default.

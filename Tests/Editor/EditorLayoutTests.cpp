@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 using editorTest::OpenEditor;
 using editorTest::pumpMessages;
@@ -225,6 +226,59 @@ TEST (EditorLayout, ReopeningKeepsTheWidenedSize)
     open.reopen();
     EXPECT_EQ (open.editor->getWidth(), 1275);
     EXPECT_EQ (open.editor->getHeight(), 501);
+}
+
+// The window's size travels with the project. A state carries the size its window had; an
+// editor opened after the state is restored opens at that size, and one already open takes it.
+// A state from before the size was saved (here a fixture of format 2) opens at the default size,
+// and a size beyond the window's limits opens at the largest.
+TEST (EditorLayout, ARestoredStateBringsTheWindowsSize)
+{
+    juce::MemoryBlock widened;
+    {
+        OpenEditor saved;
+        saved.editor->setSize (1275, 501);
+        saved.processor->getStateInformation (widened);
+    }
+
+    juce::MemoryBlock older;
+    ASSERT_TRUE (juce::File (__FILE__).getParentDirectory().getSiblingFile ("Data").getChildFile (
+                     "Fixtures/format-2/state-19-parameters-full-bank.bin").loadFileAsData (older));
+
+    const auto withWindowWidth = [&widened] (const char* width) {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (widened.getData(), static_cast<int> (widened.getSize()));
+        xml->getChildByName (pluginState::windowTag)->setAttribute ("width", width);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    };
+
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock state;
+        juce::Rectangle<int> bounds;
+    } cases[] {
+        { "a widened window's state", widened, { 0, 0, 1275, 501 } },
+        { "a state from before the size was saved", older, { 0, 0, 850, 334 } },
+        { "a state with a width beyond the limits", withWindowWidth ("99999"), { 0, 0, 2550, 1002 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = std::make_unique<BrindleAudioProcessor>();
+        processor->editorWidth = 1700;
+        processor->setStateInformation (c.state.getData(), static_cast<int> (c.state.getSize()));
+        OpenEditor openedAfter (std::move (processor));
+        EXPECT_EQ (openedAfter.editor->getBounds(), c.bounds);
+
+        OpenEditor openBefore;
+        openBefore.editor->setSize (1700, 668);
+        openBefore.processor->setStateInformation (c.state.getData(), static_cast<int> (c.state.getSize()));
+        EXPECT_TRUE (editorTest::pumpUntil ([&] { return openBefore.editor->getBounds() == c.bounds; }))
+            << openBefore.editor->getBounds().toString();
+    }
 }
 
 TEST (EditorLayout, AWindowBelowTheMinimumIsNotRemembered)

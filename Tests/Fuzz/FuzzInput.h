@@ -31,7 +31,10 @@ inline bool read (BrindleAudioProcessor& processor, std::uint8_t selector, const
     auto& bank = processor.getBank();
 
     if (readerOf (selector) == stateReader)
-        return pluginState::restore (processor.getValueTreeState(), bank, body, static_cast<int> (size));
+    {
+        pluginState::WindowSize window;
+        return pluginState::restore (processor.getValueTreeState(), bank, window, body, static_cast<int> (size));
+    }
 
     // Tracker files are read as bytes; the slot number also picks the half of a TurboSound pair.
     switch (readerOf (selector))

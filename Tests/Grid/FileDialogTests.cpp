@@ -179,6 +179,55 @@ TEST_F (FileDialogsTest, ChooserCancelIsNoRefusalButARefusedChoiceIs)
 }
 
 
+// A save that cannot be written becomes the notice a refused load would, named after its
+// command; a cancelled save is no refusal.
+TEST_F (FileDialogsTest, ASaveThatCannotBeWrittenIsNoticedButACancelledOneIsNot)
+{
+    ScriptedChooser chooser (dialogs);
+    auto& commands = dialogs;
+
+    for (auto command : { &FileDialogs::saveSampleFile, &FileDialogs::saveOrnamentFile, &FileDialogs::saveAllFile })
+    {
+        (commands.*command)();
+        chooser.choose ({});
+    }
+    EXPECT_EQ (processor.getBankLoads().lastNotice().serial, 0u);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    ASSERT_TRUE (folder.file ("taken.brorn").createDirectory() && folder.file ("taken.brall").createDirectory());
+    const auto bankBefore = BankSnapshot::of (processor.getBank());
+
+    const struct
+    {
+        void (FileDialogs::*command)();
+        juce::File chosen;
+        const char* notice;
+        const char* reason;
+    } cases[] = {
+        { &FileDialogs::saveSampleFile, folder.file ("gone/lead"), "Save refused: folder no longer exists", "folder no longer exists" },
+        { &FileDialogs::saveOrnamentFile, folder.file ("taken"), "Save refused: path is a folder", "path is a folder" },
+        { &FileDialogs::saveAllFile, folder.file ("taken.txt"), "Save All refused: path is a folder", "path is a folder" },
+    };
+
+    std::uint32_t serial = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.notice);
+        (commands.*c.command)();
+        chooser.choose (c.chosen);
+
+        const auto notice = processor.getBankLoads().lastNotice();
+        EXPECT_EQ (notice.serial, ++serial);
+        EXPECT_EQ (notice.text, c.notice);
+        EXPECT_EQ (notice.reason, c.reason);
+        EXPECT_TRUE (notice.refused);
+    }
+
+    EXPECT_EQ (BankSnapshot::of (processor.getBank()), bankBefore);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+
 // Points HOME at another folder for as long as it lives; the platform's home and documents
 // folders follow it.
 class ScopedHome

@@ -54,7 +54,12 @@ protected:
     }
 
     // A load as the user makes it: the toolbar's file set, the button, a file in the chooser.
-    void loadThroughToolbar (int button, const juce::File& file)
+    void loadThroughToolbar (int button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
+
+    // A save the same way (button 1 Save, 3 Save All).
+    void saveThroughToolbar (int button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
+
+    void fileCommandThroughToolbar (int button, const juce::File& file)
     {
         clickToggle();
         clickButton (button);
@@ -453,6 +458,64 @@ TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
     TrackerGrid reopened { processor };
     reopened.pollChanges();
     EXPECT_TRUE (reopened.getNotice().isEmpty());
+}
+
+// A save that cannot be written says why in the header, in the red of a refused load, and
+// leaves what was at the path as it was; a save that is written says nothing.
+TEST_F (GridUndo, ARefusedSaveSaysWhyInTheHeaderAndLeavesThePathAsItWas)
+{
+    datatest::TemporaryFolder folder;
+    const auto bankFolder = folder.file ("song.brall");
+    const auto plainFile = folder.file ("notes.txt");
+    ASSERT_TRUE (bankFolder.createDirectory());
+    ASSERT_TRUE (plainFile.replaceWithText ("notes"));
+
+    const juce::Point<float> inTheNotice { 7.0f, 6.0f };
+    const auto headerBefore = pixel (render(), inTheNotice.x, inTheNotice.y);
+
+    const struct
+    {
+        bool ornamentView;
+        int button;
+        juce::File chosen;
+        const char* notice;
+    } refused[] {
+        { false, 3, folder.file ("song"), "Save All refused: path is a folder" },
+        { false, 1, folder.file ("gone/lead"), "Save refused: folder no longer exists" },
+        { true, 1, plainFile.getChildFile ("arp"), "Save refused: folder no longer exists" },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.notice);
+        if (c.ornamentView)
+            showOrnamentView();
+        const auto entries = folder.get().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+
+        saveThroughToolbar (c.button, c.chosen);
+        deliverMessages();
+        grid.pollChanges();
+
+        EXPECT_EQ (grid.getNotice(), c.notice);
+        EXPECT_TRUE (near (pixel (render(), inTheNotice.x, inTheNotice.y), gridColours::noticeFill));
+        EXPECT_EQ (folder.get().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), entries);
+        EXPECT_TRUE (bankFolder.isDirectory());
+        EXPECT_EQ (plainFile.loadFileAsString(), "notes");
+
+        // The next press ends the notice: back to the samples, or one that does nothing else.
+        if (c.ornamentView)
+            showSampleView();
+        else
+            click ({ 40.0f, 100.0f });
+        EXPECT_TRUE (grid.getNotice().isEmpty());
+        EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
+    }
+
+    saveThroughToolbar (1, folder.file ("lead"));
+    deliverMessages();
+    grid.pollChanges();
+    EXPECT_TRUE (grid.getNotice().isEmpty()) << "a written save shows nothing";
+    EXPECT_TRUE (folder.file ("lead.brsmp").existsAsFile());
 }
 
 // An import that loaded but cannot be exact says where in amber: not the red of a refusal.

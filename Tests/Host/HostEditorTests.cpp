@@ -1,5 +1,5 @@
 // The built bundle's editor opened by a host: opening, resizing and closing the window must leave
-// the recalled project exactly as it was.
+// the recalled project exactly as it was, but for the window's size, which is saved with it.
 
 #include "Host/HostedBrindle.h"
 #include "Support/HostContract.h"
@@ -68,7 +68,13 @@ TEST (HostedEditor, OpeningResizingAndClosingKeepsTheRecalledProject)
         editor->setVisible (true);
         pumpMessages (500);
 
-        editor->setSize (editor->getWidth() * 3 / 2, editor->getHeight() * 3 / 2);
+        const auto opened = editor->getBounds();
+        editor->setSize (opened.getWidth() * 3 / 2, opened.getHeight() * 3 / 2);
+        pumpMessages (300);
+        EXPECT_FALSE (stateOf (*recalled) == stateBefore) << "the window's size is not saved with the project";
+
+        // Back at the size it opened at, the window has left nothing else in the project.
+        editor->setSize (opened.getWidth(), opened.getHeight());
         pumpMessages (300);
 
         recalled->editorBeingDeleted (editor.get());

@@ -363,4 +363,83 @@ TEST (Lv2Audio, PlaysWhatTheVst3PlaysSampleForSample)
     for (int i = 0; i < numSamples; ++i)
         ASSERT_EQ (played[static_cast<std::size_t> (i)], expected.getSample (0, i)) << "first difference at sample " << i;
 }
+
+// A host may hand run() more frames than the largest block it announced: every frame is rendered,
+// in pieces of at most that length, each MIDI event at its own frame, exactly as the same input
+// handed over in blocks of that length.
+TEST (Lv2Audio, ABlockLongerThanTheAnnouncedMaximumPlaysAsTheSameInputInShortBlocks)
+{
+    constexpr std::uint32_t maximum = 100, longBlock = 1000, numLongBlocks = 3;
+    // Note-ons and -offs on the pieces' first and last frames, inside them, on a long block's last
+    // frame and the next one's first; a bend in between.
+    const std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> events {
+        { 0, { 0x90, 57, 100 } },    { 99, { 0x80, 57, 0 } },     { 100, { 0x90, 60, 90 } },  { 250, { 0xE0, 0, 80 } },
+        { 333, { 0x80, 60, 0 } },    { 399, { 0x90, 64, 100 } },  { 999, { 0x80, 64, 0 } },   { 1000, { 0x90, 45, 110 } },
+        { 1450, { 0xE0, 0, 40 } },   { 1999, { 0x90, 52, 70 } },  { 2001, { 0x80, 45, 0 } },  { 2777, { 0x80, 52, 0 } },
+    };
+    const std::pair<const char*, float> settings[] { { paramId::envShape, 0 }, { paramId::pitchBendRange, 7 },
+                                                     { paramId::cmdType, 2 },  { paramId::cmdSpeed, 1 },
+                                                     { paramId::cmdSteps, 40 } };
+
+    const auto render = [&] (std::uint32_t blockLength) {
+        Lv2TestHost host { BRINDLE_LV2_BUNDLE_PATH, pluginUri, 48000.0, maximum };
+        EXPECT_EQ (host.error(), "");
+        for (const auto& [id, value] : settings)
+            host.setControl (id, value);
+
+        std::vector<float> played;
+        for (std::uint32_t start = 0; start < longBlock * numLongBlocks; start += blockLength)
+        {
+            for (const auto& [frame, bytes] : events)
+                if (frame >= start && frame < start + blockLength)
+                    host.sendMidi (bytes, frame - start);
+            const auto block = host.run (blockLength);
+            played.insert (played.end(), block.begin(), block.end());
+        }
+        return played;
+    };
+
+    const auto expected = render (maximum);
+    const auto played = render (longBlock);
+    ASSERT_EQ (expected.size(), static_cast<std::size_t> (longBlock * numLongBlocks));
+    ASSERT_EQ (played.size(), expected.size());
+    EXPECT_GT (rms (expected), 0.01);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (played[i], expected[i]) << "first difference at frame " << i;
+}
+
+namespace
+{
+// Times the thread named `name` of this process went to sleep so far, or -1 without such a thread.
+long voluntarySwitches (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != juce::String (name))
+            continue;
+        juce::StringArray lines;
+        lines.addLines (task.getChildFile ("status").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
+}
+} // namespace
+
+// With an instance loaded and no window open, the plug-in's message thread sleeps until there is
+// work: a message, a timer due (the parameter tree's, twice a second at rest), its end. It used to
+// look for messages every millisecond.
+TEST_F (Lv2Host, TheMessageThreadSleepsWhileNothingHappens)
+{
+    host.run();
+    juce::Thread::sleep (500);
+
+    constexpr int seconds = 3;
+    const auto before = voluntarySwitches ("Brindle LV2 msg");
+    ASSERT_GE (before, 0) << "no message thread";
+    juce::Thread::sleep (seconds * 1000);
+    const auto wakeUps = voluntarySwitches ("Brindle LV2 msg") - before;
+    EXPECT_LT (wakeUps, 10 * seconds) << wakeUps << " wake-ups in " << seconds << " s";
+}
 #endif

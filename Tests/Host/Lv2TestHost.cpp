@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace
 {
-constexpr std::uint32_t maxBlockLength = 1024;
 constexpr std::size_t atomBufferBytes = 64 * 1024;
 
 // The host's URID table: a URI's URID is its index plus one.
@@ -85,7 +85,7 @@ struct Lv2TestHost::World
     UridTable urids;
     LV2_URID_Map uridMap { &urids, &UridTable::mapCallback };
     LV2_URID_Unmap uridUnmap { &urids, &UridTable::unmapCallback };
-    std::int32_t blockLength = static_cast<std::int32_t> (maxBlockLength);
+    std::int32_t blockLength = 1024;
     std::array<LV2_Options_Option, 2> options {};
     LV2_Feature mapFeature { LV2_URID__map, &uridMap };
     LV2_Feature unmapFeature { LV2_URID__unmap, &uridUnmap };
@@ -196,7 +196,7 @@ struct Lv2TestHost::World
         {
             if (port.audio)
             {
-                audio[port.index].assign (maxBlockLength, 0.0f);
+                audio[port.index].assign (bufferFrames, 0.0f);
                 lilv_instance_connect_port (instance, port.index, audio[port.index].data());
             }
             else if (port.atom)
@@ -256,9 +256,11 @@ struct Lv2TestHost::World
     }
 };
 
-Lv2TestHost::Lv2TestHost (const std::string& bundlePath, const std::string& pluginUri, double sampleRate)
+Lv2TestHost::Lv2TestHost (const std::string& bundlePath, const std::string& pluginUri, double sampleRate,
+                          std::uint32_t maximumBlock)
     : world (std::make_unique<World>())
 {
+    world->blockLength = static_cast<std::int32_t> (maximumBlock);
     auto* lilv = world->lilv;
     auto* bundle = lilv_new_file_uri (lilv, nullptr, (bundlePath + "/").c_str());
     lilv_world_load_bundle (lilv, bundle);
@@ -319,9 +321,13 @@ std::vector<float> Lv2TestHost::run (std::uint32_t frames)
     if (world->instance == nullptr || ! failure.empty())
         return {};
 
-    frames = std::min (frames, maxBlockLength);
+    frames = std::min (frames, bufferFrames);
     world->writeAtomIn();
     world->prepareAtomOut();
+    for (const auto& candidate : declared)
+        if (candidate.audio && ! candidate.input)
+            std::fill (world->audio[candidate.index].begin(), world->audio[candidate.index].end(),
+                       std::numeric_limits<float>::quiet_NaN());
     lilv_instance_run (world->instance, frames);
     stateChangedSeen = world->atomOutSaysStateChanged();
 

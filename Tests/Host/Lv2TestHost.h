@@ -30,7 +30,10 @@ public:
 
     using State = std::vector<std::pair<std::string, std::string>>;
 
-    Lv2TestHost (const std::string& bundlePath, const std::string& pluginUri, double sampleRate = 48000.0);
+    // `maximumBlock` is the largest block the host announces (buf-size's maxBlockLength option);
+    // run() may still hand the plug-in more, up to `bufferFrames`.
+    Lv2TestHost (const std::string& bundlePath, const std::string& pluginUri, double sampleRate = 48000.0,
+                 std::uint32_t maximumBlock = 1024);
     ~Lv2TestHost();
 
     Lv2TestHost (const Lv2TestHost&) = delete;
@@ -49,7 +52,10 @@ public:
     // Queues a MIDI message for the next block at `frame`.
     void sendMidi (std::vector<std::uint8_t> bytes, std::uint32_t frame = 0);
 
-    // Runs one block (frames at most 1024). Returns the left audio output's samples.
+    static constexpr std::uint32_t bufferFrames = 8192;
+
+    // Runs one block (frames at most bufferFrames). Returns the left audio output's samples; a
+    // frame the plug-in left unwritten is NaN.
     std::vector<float> run (std::uint32_t frames = 256);
 
     // Whether the last block's atom output held a state:StateChanged notice.

@@ -69,9 +69,9 @@ TEST (Processor, ParametersInTableOrderWithTheirTexts)
     EXPECT_FLOAT_EQ (shape->convertFrom0to1 (shape->getValueForText ("e")), 3.0f);
 }
 
-// Hosts draw and automate a parameter by its step count: every integer value and nothing between.
-// Under LV2 the integers stay continuous (JUCE's export would write their scale points wrongly).
-TEST (Processor, ParametersAreSteppedOverTheirWholeRangeExceptIntegersUnderLv2)
+// Hosts draw and automate a parameter by its step count: every integer value and nothing between,
+// whichever format the processor is made for.
+TEST (Processor, ParametersAreSteppedOverTheirWholeRangeInEveryFormat)
 {
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
@@ -87,10 +87,9 @@ TEST (Processor, ParametersAreSteppedOverTheirWholeRangeExceptIntegersUnderLv2)
             const auto id = ranged->getParameterID();
             const auto* expected = hostContract::find (id);
             ASSERT_NE (expected, nullptr) << id;
-            const auto isSwitch = expected->kind == hostContract::Kind::toggle;
             const auto& range = ranged->getNormalisableRange();
 
-            EXPECT_EQ (ranged->isDiscrete(), isSwitch || wrapper != juce::AudioProcessor::wrapperType_LV2) << id;
+            EXPECT_TRUE (ranged->isDiscrete()) << id;
             EXPECT_EQ (ranged->getNumSteps(), static_cast<int> (range.end - range.start) + 1) << id;
         }
     }
@@ -322,43 +321,3 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
     EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), 7.0f);
 }
 
-// An LV2 host that ignores the plug-in's patch messages still learns that the project changed:
-// the end of a gesture in the window that moved a value tells it once, like a bank edit. Other
-// formats report parameter changes themselves and get no extra notice.
-TEST (Processor, UnderLv2AGestureThatMovedAValueMarksTheProjectOnceAtItsEnd)
-{
-    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
-    {
-        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
-        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-        BrindleAudioProcessor processor;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        test_support::HostNotifications notices (processor);
-        const auto lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
-
-        auto& noise = *processor.getValueTreeState().getParameter (paramId::patternNoise);
-        auto& volume = *processor.getValueTreeState().getParameter (paramId::noteVol);
-
-        // A knob drag: many values, one notice, sent when the knob is let go.
-        noise.beginChangeGesture();
-        for (int step = 1; step <= 12; ++step)
-            noise.setValueNotifyingHost (static_cast<float> (step) / 31.0f);
-        EXPECT_EQ (notices.count, 0) << "nothing before the gesture ends";
-        noise.endChangeGesture();
-        EXPECT_EQ (notices.count, lv2 ? 1 : 0);
-
-        // A press that moved nothing, and host automation (no gesture), tell nothing.
-        volume.beginChangeGesture();
-        volume.endChangeGesture();
-        for (int step = 0; step < 5; ++step)
-            volume.setValueNotifyingHost (static_cast<float> (step) / 15.0f);
-        EXPECT_EQ (notices.count, lv2 ? 1 : 0);
-
-        // A switch clicked is a whole gesture of its own.
-        auto& band = *processor.getValueTreeState().getParameter (paramId::bandLimited);
-        band.beginChangeGesture();
-        band.setValueNotifyingHost (1.0f);
-        band.endChangeGesture();
-        EXPECT_EQ (notices.count, lv2 ? 2 : 0);
-    }
-}

@@ -130,7 +130,9 @@ TEST (RealTimeSafety, Lv2RunNeitherAllocatesNorLocksWhilePortsAndNotesChange)
     MidiSequence midi (mapUri (nullptr, LV2_ATOM__Sequence), mapUri (nullptr, LV2_MIDI__MidiEvent));
     midi.clear();
     std::vector<std::uint64_t> notices (1024);
-    std::vector<float> left (maxBlock), right (maxBlock);
+    // Some blocks are longer than the host announced: rendered in pieces, on the same path.
+    constexpr std::uint32_t longBlock = 3 * maxBlock + 77;
+    std::vector<float> left (longBlock), right (longBlock);
 
     std::uint32_t port = 0;
     for (; port < numParameters; ++port)
@@ -145,7 +147,10 @@ TEST (RealTimeSafety, Lv2RunNeitherAllocatesNorLocksWhilePortsAndNotesChange)
     double energy = 0.0;
     for (int block = 0; block < 400; ++block)
     {
-        const auto frames = static_cast<std::uint32_t> (block % 5 == 0 ? 1 : block % 3 == 0 ? maxBlock : 333);
+        const auto frames = static_cast<std::uint32_t> (block % 5 == 0   ? 1
+                                                        : block % 3 == 0 ? maxBlock
+                                                        : block % 7 == 0 ? longBlock
+                                                                         : 333);
         midi.fill (random, frames);
         auto* noticeHeader = reinterpret_cast<LV2_Atom*> (notices.data());
         noticeHeader->type = 0;

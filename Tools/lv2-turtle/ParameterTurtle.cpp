@@ -107,7 +107,13 @@ std::string manifestTurtle (const Bundle& bundle)
         << "\ta pset:Preset ;\n"
         << "\tlv2:appliesTo <" << bundle.uri << "> ;\n"
         << "\trdfs:label \"Default\" ;\n"
-        << "\tstate:state [ <" << bundle.uri << lv2Ports::programKeySuffix << "> \"0\"^^xsd:int ; ] .\n";
+        << "\tstate:state [ <" << bundle.uri << lv2Ports::programKeySuffix << "> \"0\"^^xsd:int ; ] .\n\n"
+        // The preset's one state key, described so that a validator knows it.
+        << "<" << bundle.uri << lv2Ports::programKeySuffix << ">\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"Program\" ;\n"
+        << "\trdfs:comment \"The number of the program a preset selects.\" ;\n"
+        << "\trdfs:range xsd:int .\n";
     return out.str();
 }
 
@@ -116,7 +122,8 @@ std::string dspTurtle (const Bundle& bundle)
     std::ostringstream out;
     out << prefixes
         << "<" << bundle.uri << ">\n"
-        << "\ta lv2:InstrumentPlugin ;\n"
+        // A project as well, which is what its maintainer and release describe.
+        << "\ta lv2:InstrumentPlugin , doap:Project ;\n"
         << "\tdoap:name \"Brindle\" ;\n"
         << "\tlv2:minorVersion " << versionPart (bundle.version, 1) << " ;\n"
         << "\tlv2:microVersion " << versionPart (bundle.version, 2) << " ;\n"

@@ -59,13 +59,20 @@ inline void setEveryParameterAwayFromDefault (BrindleAudioProcessor& processor)
             ranged->setValueNotifyingHost (valueAwayFromDefault (*ranged));
 }
 
+// The window's size in a "full" fixture, away from the default 850 x 334 (the state records it
+// from format version 3 on; earlier builds kept it but did not write it).
+inline constexpr int fullWindowWidth = 1275;
+inline constexpr int fullWindowHeight = 501;
+
 // The instrument of a "full" fixture: the full bank and every parameter moved, ending like a
-// file load (the change stamp goes into the parameter tree).
+// file load (the change stamp goes into the parameter tree), and the window widened.
 inline void makeFull (BrindleAudioProcessor& processor)
 {
     fullBank().applyTo (processor.getBank());
     setEveryParameterAwayFromDefault (processor);
     processor.markTrackerDataChanged();
+    processor.editorWidth = fullWindowWidth;
+    processor.editorHeight = fullWindowHeight;
 }
 
 // Single documents come out of the full bank, from slots whose values are not the defaults.
