@@ -13,8 +13,8 @@
 # The tries go round the cases, so that every case meets the same load of the machine. A try
 # that has not ended after --limit seconds (default 60) counts as hung, one that ends without
 # its file (a crash) as failed. With --dumps DIR, gdb writes the stacks of all threads of a hung
-# try (attached before it is killed) and of a crashed one (from its core) into DIR, and keeps
-# there the first output of each kind (NAME-MD5.wav) for a closer look. Prints a
+# try (attached before it is killed) and of a crashed one (from its core, with its log) into
+# DIR, and keeps there the first output of each kind (NAME-MD5.wav) for a closer look. Prints a
 # line a try and one a case: "vst3: 1 hung, 0 failed of 12 (finished in 3-5 s, 1 distinct
 # output(s))", the outputs told apart by the md5 of their samples.
 # Exits 0 when every try ran (hangs are what it counts, not failures of its own), 2 when it
@@ -133,6 +133,7 @@ for try in $(seq "$tries"); do
                 failed[$case_name]=$((failed[$case_name] + 1))
                 outcome="failed (exit $rc after $took s; last line: $(tail -1 "$run/log" | tr -d '\r' | cut -c1-100))"
                 core="$(ls "$run"/core* 2>/dev/null | head -1 || true)"
+                [ -z "$dumps" ] || cp "$run/log" "$dumps/$name-$try-failed.log"
                 if [ -n "$dumps" ] && [ -n "$core" ]; then
                     gdb -batch -ex "thread apply all bt" /usr/lib/ardour7/utils/ardour7-export "$core" >"$dumps/$name-$try-crash.txt" 2>&1 || true
                     outcome+="; threads of its core in $dumps/$name-$try-crash.txt"
