@@ -32,14 +32,6 @@ using atomicFile::Failure;
 
 const juce::String oldContent ("the sample saved yesterday, which must survive a failed save whole");
 
-juce::StringArray entriesOf (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names;
-}
 
 // What a save did, seen from where it ran.
 struct Report
@@ -79,7 +71,7 @@ Report save (const juce::File& folder, const juce::File& target, std::size_t siz
         report.failure = outcome.failure;
         report.words = atomicFile::describe (outcome);
         report.targetAfter = target.loadFileAsString();
-        report.entries = entriesOf (folder);
+        report.entries = datatest::entriesOf (folder);
         return report;
     };
 
@@ -288,5 +280,5 @@ TEST_F (AtomicFileFailure, ASuccessfulSaveNeverWritesIntoTheOldFile)
     EXPECT_TRUE (atomicFile::write (link, throughLink.data(), throughLink.size()).written());
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (target.loadFileAsString(), juce::String (throughLink));
-    EXPECT_EQ (entriesOf (folder), juce::StringArray ("lead.brsmp"));
+    EXPECT_EQ (datatest::entriesOf (folder), juce::StringArray ("lead.brsmp"));
 }

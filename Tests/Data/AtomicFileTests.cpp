@@ -22,15 +22,6 @@ std::string contentsOf (const juce::File& file)
     return block.getSize() == 0 ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
-// Every entry of the folder, hidden ones included: a temporary left behind shows here.
-juce::StringArray entriesOf (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names;
-}
 
 // Bytes that differ from position to position, so that a misplaced chunk shows.
 std::string patternedBytes (std::size_t size, char seed)
@@ -79,7 +70,7 @@ TEST (AtomicFile, WritesNewFilesAndReplacesOldOnesWhole)
 
         EXPECT_TRUE (outcome.written()) << atomicFile::describe (outcome);
         EXPECT_EQ (contentsOf (file), expected);
-        EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("voice.brsmp"));
+        EXPECT_EQ (datatest::entriesOf (folder.get()), juce::StringArray ("voice.brsmp"));
     }
 }
 
@@ -109,7 +100,7 @@ TEST (AtomicFile, FailuresLeaveEverythingAsItWasAndSayWhy)
           "folder no longer exists" },
     };
 
-    const auto before = entriesOf (folder.get());
+    const auto before = datatest::entriesOf (folder.get());
 
     for (const auto& c : cases)
     {
@@ -119,8 +110,8 @@ TEST (AtomicFile, FailuresLeaveEverythingAsItWasAndSayWhy)
         EXPECT_FALSE (outcome.written());
         EXPECT_EQ (atomicFile::describe (outcome), c.words);
 
-        EXPECT_EQ (entriesOf (folder.get()), before);
-        EXPECT_EQ (entriesOf (aFolder), juce::StringArray ("inside"));
+        EXPECT_EQ (datatest::entriesOf (folder.get()), before);
+        EXPECT_EQ (datatest::entriesOf (aFolder), juce::StringArray ("inside"));
         EXPECT_EQ (aFolder.getChildFile ("inside").loadFileAsString(), "kept");
         EXPECT_EQ (aFile.loadFileAsString(), "a file, not a folder");
     }
@@ -139,7 +130,7 @@ TEST (AtomicFile, DocumentFilesGetTheirExtensionAndCrLfLineBreaks)
     const std::string expected ("{\r\n  \"a\": \"\xc3\xa9\"\r\n}");
     EXPECT_EQ (contentsOf (folder.file ("song.brall")), expected);
     EXPECT_EQ (folder.file ("song.brall").getSize(), static_cast<juce::int64> (expected.size()));
-    EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("song.brall"));
+    EXPECT_EQ (datatest::entriesOf (folder.get()), juce::StringArray ("song.brall"));
 
     EXPECT_EQ (documents::writeDocumentFile (folder.file ("gone/song"), ".brall", "x").failure, Failure::folderMissing);
     EXPECT_FALSE (folder.file ("gone").exists());
@@ -149,7 +140,7 @@ TEST (AtomicFile, DocumentFilesGetTheirExtensionAndCrLfLineBreaks)
     const auto sibling = juce::File().withFileExtension (".brall");
     const auto siblingWasThere = sibling.exists();
     EXPECT_FALSE (documents::writeDocumentFile ({}, ".brall", "x").written());
-    EXPECT_EQ (entriesOf (folder.get()), juce::StringArray ("song.brall"));
+    EXPECT_EQ (datatest::entriesOf (folder.get()), juce::StringArray ("song.brall"));
     if (! siblingWasThere)
     {
         EXPECT_FALSE (sibling.exists()) << sibling.getFullPathName();

@@ -24,6 +24,14 @@ namespace
 {
 bool sameIid (const TUID a, const TUID b) { return std::memcmp (a, b, sizeof (TUID)) == 0; }
 
+// The answer of a host object that is its one interface and FUnknown.
+tresult answerQuery (FUnknown* self, const TUID own, const TUID wanted, void** obj)
+{
+    const auto known = sameIid (wanted, FUnknown_iid) || sameIid (wanted, own);
+    *obj = known ? self : nullptr;
+    return known ? kResultOk : kNoInterface;
+}
+
 // The host's objects live on the stack of one process call: counting references is not needed.
 #define BRINDLE_HOST_OBJECT_REFS                                          \
     uint32 PLUGIN_API addRef() override { return 1; }                   \
@@ -36,13 +44,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID wanted, void** obj) override
     {
-        if (sameIid (wanted, FUnknown_iid) || sameIid (wanted, Vst::IEventList_iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return answerQuery (this, Vst::IEventList_iid, wanted, obj);
     }
     BRINDLE_HOST_OBJECT_REFS
 
@@ -69,13 +71,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID wanted, void** obj) override
     {
-        if (sameIid (wanted, FUnknown_iid) || sameIid (wanted, Vst::IParamValueQueue_iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return answerQuery (this, Vst::IParamValueQueue_iid, wanted, obj);
     }
     BRINDLE_HOST_OBJECT_REFS
 
@@ -109,13 +105,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID wanted, void** obj) override
     {
-        if (sameIid (wanted, FUnknown_iid) || sameIid (wanted, Vst::IParameterChanges_iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return answerQuery (this, Vst::IParameterChanges_iid, wanted, obj);
     }
     BRINDLE_HOST_OBJECT_REFS
 

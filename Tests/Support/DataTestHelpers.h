@@ -221,4 +221,13 @@ public:
 private:
     juce::File folder;
 };
+// Every entry of the folder, hidden ones included, sorted: a temporary left behind shows here.
+inline juce::StringArray entriesOf (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (entry.getFileName());
+    names.sort (false);
+    return names;
+}
 } // namespace datatest
