@@ -447,32 +447,47 @@ check_load_all_cancel() {
     sleep 0.3
 }
 
-#------------------------------------------------------------------------------ (g)
-check_earlier_lv2_session() {
-    local label="LV2" name="hc-lv2-earlier" uid session_dir session_file main expected saved ports
-    local fixture="$repo/Tests/Data/Fixtures/format-1/lv2-state"
-    session_dir="$work/$name"
-    session_file="$session_dir/$name.ardour"
+#------------------------------------------------------------------------------ (g) and (j)
+# A fresh session NAME in $work/NAME with Brindle's LV2 on its MIDI track.
+new_lv2_session() {   # new_lv2_session NAME CHECK
+    local name="$1" uid
     uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
-
-    if ! hc_new_session "$session_dir" "$name"; then
+    if ! hc_new_session "$work/$name" "$name"; then
         cat "$work/$name-lua.log" >&2
-        report FAIL "$label (g): headless session with a MIDI track"
-        return
+        report FAIL "LV2 ($2): headless session with a MIDI track"
+        return 1
     fi
-    python3 "$helpers/session_tool.py" add-plugin "$session_file" lv2 "$uid" Brindle >/dev/null
-    python3 "$helpers/session_tool.py" add-lv2-state "$session_file" "$fixture"
+    python3 "$helpers/session_tool.py" add-plugin "$work/$name/$name.ardour" lv2 "$uid" Brindle >/dev/null
+}
 
-    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$session_file" \
+# Opens the session in Ardour and waits for its main window (id in $session_main) and the plug-in's
+# window, then for the window's first idle calls.
+open_lv2_session() {   # open_lv2_session NAME CHECK
+    local name="$1"
+    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$work/$name/$name.ardour" \
         >"$work/$name-ardour.log" 2>&1 &
     ardour_pid=$!
-    if ! main="$(wait_for_window "^\*?$name - Ardour$" 90)" || ! wait_for_window "Brindle.*\[$label\]" 60 >/dev/null; then
-        screenshot "lv2-g-startup"
+    if ! session_main="$(wait_for_window "^\*?$name - Ardour$" 90)" || ! wait_for_window "Brindle.*\[LV2\]" 60 >/dev/null; then
+        screenshot "lv2-$2-startup"
+        return 1
+    fi
+    sleep 3
+}
+
+#------------------------------------------------------------------------------ (g)
+check_earlier_lv2_session() {
+    local label="LV2" name="hc-lv2-earlier" session_file main expected saved ports
+    local fixture="$repo/Tests/Data/Fixtures/format-1/lv2-state"
+    session_file="$work/$name/$name.ardour"
+
+    new_lv2_session "$name" g || return
+    python3 "$helpers/session_tool.py" add-lv2-state "$session_file" "$fixture"
+    if ! open_lv2_session "$name" g; then
         report FAIL "$label (g) a session of the earlier LV2 build opens with the plug-in's window"
         stop_ardour
         return
     fi
-    sleep 3   # the window's first idle calls
+    main="$session_main"
     if ! save_session "$main" "$session_file" || ! saved="$(state_json "$session_file")"; then
         report FAIL "$label (g) a session of the earlier LV2 build reopens with its instrument" "the session was not saved"
         stop_ardour
@@ -510,17 +525,10 @@ print(", ".join("%s port %s, instrument %g" % (k, ports.get(k), v) for k, v in s
 # The window must not undo the host's values: saved, the ports and the plug-in's state both hold
 # 12 and On.
 check_host_values_survive_the_window() {
-    local label="LV2" name="hc-lv2-host-values" uid session_dir session_file main saved ports
-    session_dir="$work/$name"
-    session_file="$session_dir/$name.ardour"
-    uid="$(python3 "$helpers/session_tool.py" lv2-uri "$home/.lv2/Brindle.lv2")"
+    local label="LV2" name="hc-lv2-host-values" session_file main saved ports
+    session_file="$work/$name/$name.ardour"
 
-    if ! hc_new_session "$session_dir" "$name"; then
-        cat "$work/$name-lua.log" >&2
-        report FAIL "$label (j): headless session with a MIDI track"
-        return
-    fi
-    python3 "$helpers/session_tool.py" add-plugin "$session_file" lv2 "$uid" Brindle >/dev/null
+    new_lv2_session "$name" j || return
     python3 "$helpers/session_tool.py" set-parameters "$session_file" "$home/.lv2/Brindle.lv2" pitchBendRange=12 velocityOn=1
     python3 - "$session_file" <<'PY'
 import sys, xml.etree.ElementTree as ET
@@ -530,17 +538,12 @@ for processor in tree.getroot().iter("Processor"):
         processor.set("active", "0")   # deactivated: no block runs before the window opens
 tree.write(sys.argv[1], encoding="UTF-8", xml_declaration=True)
 PY
-
-    setsid env "${ardour_env[@]}" "$ardour_binary" --no-announcements --no-splash "$session_file" \
-        >"$work/$name-ardour.log" 2>&1 &
-    ardour_pid=$!
-    if ! main="$(wait_for_window "^\*?$name - Ardour$" 90)" || ! wait_for_window "Brindle.*\[$label\]" 60 >/dev/null; then
-        screenshot "lv2-j-startup"
+    if ! open_lv2_session "$name" j; then
         report FAIL "$label (j) the host's values survive the window opening" "the session or the plug-in's window did not open"
         stop_ardour
         return
     fi
-    sleep 3   # the window's first idle calls
+    main="$session_main"
     if ! save_session "$main" "$session_file" || ! saved="$(state_json "$session_file")"; then
         report FAIL "$label (j) the host's values survive the window opening" "the session was not saved"
         stop_ardour
