@@ -32,15 +32,16 @@ file(GLOB_RECURSE BRINDLE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_ENGINE_SOURCES})
 file(GLOB BRINDLE_LV2_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Source/Lv2/*.cpp" "${CMAKE_SOURCE_DIR}/Source/Lv2/*.h")
 list(REMOVE_ITEM BRINDLE_SOURCES ${BRINDLE_LV2_SOURCES})
-# Files with a Windows implementation: <Name>.cpp is the POSIX one, <Name>Windows.cpp the Windows one.
+# Files with a platform half: <Name>Posix.cpp and <Name>Windows.cpp beside the portable <Name>.cpp.
 if(WIN32)
-    set(BRINDLE_REGULAR_FILE_SOURCE "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFileWindows.cpp")
-    list(REMOVE_ITEM BRINDLE_SOURCES "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFile.cpp"
-                                     "${CMAKE_SOURCE_DIR}/Source/Documents/AtomicFile.cpp")
+    list(FILTER BRINDLE_SOURCES EXCLUDE REGEX "Posix\\.cpp$")
 else()
-    set(BRINDLE_REGULAR_FILE_SOURCE "${CMAKE_SOURCE_DIR}/Source/Documents/RegularFile.cpp")
     list(FILTER BRINDLE_SOURCES EXCLUDE REGEX "Windows\\.cpp$")
 endif()
+# The floors between the engine and the processor (bank, documents, import). brindle-render compiles
+# the same files against its own JUCE copy, so that it reads a document by exactly the plug-in's rules.
+set(BRINDLE_DOCUMENT_FLOOR_SOURCES ${BRINDLE_SOURCES})
+list(FILTER BRINDLE_DOCUMENT_FLOOR_SOURCES INCLUDE REGEX "/Source/(Bank|Documents|Import)/[^/]*\\.cpp$")
 target_sources(Brindle PRIVATE ${BRINDLE_SOURCES})
 target_include_directories(Brindle PUBLIC "${CMAKE_SOURCE_DIR}/Source")
 brindle_strict_sources(${BRINDLE_SOURCES})

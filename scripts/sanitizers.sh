@@ -12,6 +12,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export CCACHE_BASEDIR="$root"
+# These trees carry debug information, for which ccache keys every object by the build folder as
+# well, so a second clone would compile JUCE again under each sanitizer. The folder names in the
+# debug information only point the sanitizers' reports at sources, which are the same in every clone.
+export CCACHE_NOHASHDIR=1
 which_trees="${1:-all}"
 case "$which_trees" in
     all|asan|tsan) ;;

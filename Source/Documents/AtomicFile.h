@@ -9,7 +9,7 @@
 // the same file system), which is flushed to the disk and only then renamed over the target. On
 // any failure the temporary is removed and the target is as it was. On POSIX a file that is
 // replaced keeps its permissions, and a symbolic link stays while the file it names is replaced.
-// AtomicFile.cpp is the POSIX implementation, AtomicFileWindows.cpp the Windows one. System
+// AtomicFilePosix.cpp is the POSIX implementation, AtomicFileWindows.cpp the Windows one. System
 // calls on the calling thread; no state.
 namespace atomicFile
 {

@@ -7,8 +7,8 @@
 // Reading a file whose path came from outside (a dialog, a command line), which may name
 // anything: only a regular file, after symbolic links are followed, is opened at all, and it is
 // read up to a bound whatever size it reports, so that a pipe cannot block the reader and
-// /dev/zero, /dev/urandom or a file that grows while it is read cannot fill the memory. POSIX
-// calls on the calling thread; no state.
+// /dev/zero, /dev/urandom or a file that grows while it is read cannot fill the memory. System
+// calls on the calling thread (RegularFilePosix.cpp, RegularFileWindows.cpp); no state.
 namespace regularFile
 {
 enum class Refusal

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "RegularFileReading.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,8 @@
 // on the open handle (a disk file, not a folder) before anything is read through that handle.
 namespace regularFile
 {
+using detail::refused;
+
 namespace
 {
 Refusal refusalFor (DWORD error) noexcept
@@ -39,13 +41,6 @@ struct Handle
 
     HANDLE handle;
 };
-
-Contents refused (Refusal why)
-{
-    Contents contents;
-    contents.refusal = why;
-    return contents;
-}
 
 // A disk file, not a folder: what the handle is, whatever the path looked like.
 bool isRegular (HANDLE handle) noexcept
@@ -105,56 +100,19 @@ Contents read (const juce::File& file, std::size_t maxBytes)
     if (! isRegular (opened.handle))
         return refused (Refusal::notRegular);
 
-    // A file that is already too large is refused unread. Otherwise the reported size is a
-    // hint for the first allocation, never a limit: the file may grow while it is read.
     LARGE_INTEGER size {};
     if (::GetFileSizeEx (opened.handle, &size) == 0)
         return refused (Refusal::unreadable);
-    if (size.QuadPart > 0 && static_cast<std::uint64_t> (size.QuadPart) > maxBytes)
-        return refused (Refusal::tooLarge);
 
-    const auto hinted = size.QuadPart > 0 ? static_cast<std::size_t> (size.QuadPart) : std::size_t { 0 };
-    const auto bound = maxBytes + 1;
-    constexpr std::size_t chunk = 64 * 1024;
-
-    Contents contents;
-    contents.bytes.setSize (std::min (bound, std::max (hinted + 1, chunk)), false);
-    std::size_t total = 0;
-
-    while (total < bound)
+    const auto reported = size.QuadPart > 0 ? static_cast<std::uint64_t> (size.QuadPart) : std::uint64_t { 0 };
+    return detail::readOpened (reported, maxBytes, [&opened] (char* into, std::size_t count) -> std::int64_t
     {
-        if (total == contents.bytes.getSize())
-            contents.bytes.setSize (std::min (bound, total * 2), false);
-
         // One ReadFile reads at most 4 GiB - 1 bytes.
-        const auto wanted = static_cast<DWORD> (std::min<std::size_t> (contents.bytes.getSize() - total, 1u << 30));
+        const auto wanted = static_cast<DWORD> (std::min<std::size_t> (count, 1u << 30));
         DWORD got = 0;
-        if (::ReadFile (opened.handle, static_cast<char*> (contents.bytes.getData()) + total, wanted, &got, nullptr) == 0)
-            return refused (Refusal::unreadable);
-        if (got == 0)
-            break;
-
-        total += got;
-    }
-
-    if (total > maxBytes)
-        return refused (Refusal::tooLarge);
-
-    contents.bytes.setSize (total, false);
-    return contents;
-}
-
-const char* describe (Refusal refusal) noexcept
-{
-    switch (refusal)
-    {
-        case Refusal::none:        return "";
-        case Refusal::missing:     return "not found";
-        case Refusal::notRegular:  return "not a regular file";
-        case Refusal::tooLarge:    return "too large";
-        case Refusal::unreadable:  break;
-    }
-
-    return "cannot be read";
+        if (::ReadFile (opened.handle, into, wanted, &got, nullptr) == 0)
+            return -1;
+        return static_cast<std::int64_t> (got);
+    });
 }
 } // namespace regularFile

@@ -14,32 +14,33 @@ using documents::RefusalReason;
 
 constexpr std::size_t documentCap = static_cast<std::size_t> (documents::maxTextLength);
 
-// Brindle's documents: UTF-8 text, then the document reader of the target.
-Reading readSampleDocument (InstrumentBank& bank, const char* data, std::size_t size, const juce::String&, int slot)
+// Brindle's documents: UTF-8 text, then `readText`, the document reader of the target.
+template <typename ReadText>
+Reading fromDocument (const char* data, std::size_t size, ReadText&& readText)
 {
     Reading reading;
     const auto text = documents::textFromUtf8 (data, size, reading.refusal);
     if (reading.accepted())
-        documents::readSampleDocument (bank, text, slot, reading.refusal);
+        readText (text, reading.refusal);
     return reading;
+}
+
+Reading readSampleDocument (InstrumentBank& bank, const char* data, std::size_t size, const juce::String&, int slot)
+{
+    return fromDocument (data, size, [&] (const juce::String& text, RefusalReason& refusal)
+                         { documents::readSampleDocument (bank, text, slot, refusal); });
 }
 
 Reading readOrnamentDocument (InstrumentBank& bank, const char* data, std::size_t size, const juce::String&, int slot)
 {
-    Reading reading;
-    const auto text = documents::textFromUtf8 (data, size, reading.refusal);
-    if (reading.accepted())
-        documents::readOrnamentFileDocument (bank, text, slot, reading.refusal);
-    return reading;
+    return fromDocument (data, size, [&] (const juce::String& text, RefusalReason& refusal)
+                         { documents::readOrnamentFileDocument (bank, text, slot, refusal); });
 }
 
 Reading readBankDocument (InstrumentBank& bank, const char* data, std::size_t size, const juce::String&, int)
 {
-    Reading reading;
-    const auto text = documents::textFromUtf8 (data, size, reading.refusal);
-    if (reading.accepted())
-        documents::readBankDocument (bank, text, reading.refusal);
-    return reading;
+    return fromDocument (data, size, [&] (const juce::String& text, RefusalReason& refusal)
+                         { documents::readBankDocument (bank, text, refusal); });
 }
 
 // The tracker's files: the importer reads, and only an accepted file is applied.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFileSystem.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 // of them are written and flushed to the disk is the temporary renamed over the target. Until then,
 // and after any failure, the target is as it was and the temporary is gone. The file can be written
 // through a seekable stream, so that a format writer can go back and finish its header.
-// OutputFile.cpp is the POSIX implementation, OutputFileWindows.cpp the Windows one.
+// The system calls are in outputFileSystem, one file per platform.
 class OutputFile
 {
 public:
@@ -64,16 +66,9 @@ private:
     juce::String fail (const juce::String& what);
 
     juce::File target;
-#if JUCE_WINDOWS
-    std::wstring temporaryPath;
-    void* handle = reinterpret_cast<void*> (static_cast<std::intptr_t> (-1)); // INVALID_HANDLE_VALUE
-#else
-    std::string temporaryPath;
-    int descriptor = -1;
-#endif
+    outputFileSystem::TemporaryFile temporary;
     std::vector<std::uint8_t> buffer;
     std::int64_t bufferStart = 0;    // where the buffered bytes go: the system's file position
     std::int64_t end = 0;            // the size handed to the system so far
-    std::int64_t writebackStart = 0; // the first byte not yet sent to the disk
     juce::String failure;
 };

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "OutputFileSystem.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,9 +15,6 @@
 // user logging off or the system shutting down) and ends the program.
 namespace
 {
-// One WriteFile at most this many bytes.
-constexpr std::size_t chunkBytes = std::size_t { 1 } << 20;
-
 juce::String errorText (DWORD code)
 {
     wchar_t* text = nullptr;
@@ -103,22 +100,6 @@ HANDLE createTemporary (const juce::File& target, std::wstring& path)
     ::SetLastError (ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
 }
-
-// A stream into an OutputFile that does not own it: a format writer deletes its stream when it is
-// done, and the file stays with its owner to be committed.
-class StreamIntoFile final : public juce::OutputStream
-{
-public:
-    explicit StreamIntoFile (OutputFile& outputFile) : file (outputFile) {}
-
-    void flush() override {} // the file is flushed to the disk when it is committed
-    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
-    juce::int64 getPosition() override { return file.getPosition(); }
-    bool write (const void* data, size_t size) override { return file.write (data, size); }
-
-private:
-    OutputFile& file;
-};
 
 // An entry opened only to be looked at (no read or write access), links followed; folders too.
 struct Look
@@ -209,208 +190,136 @@ std::optional<juce::File> inputAt (const Look& output, const std::vector<juce::F
 }
 } // namespace
 
-OutputFile::Check OutputFile::check (const juce::File& target, const std::vector<juce::File>& inputs)
+namespace outputFileSystem
 {
-    Check result;
-    result.resolved = target;
+juce::String refusalOf (const juce::File& target, const std::vector<juce::File>& inputs, juce::File& resolved)
+{
     const auto path = target.getFullPathName();
-
-    const auto refuse = [&] (const juce::String& why, int status)
-    {
-        result.error = "--out " + path + " is refused: " + why;
-        result.exitStatus = status;
-        return result;
-    };
-
     const auto attributes = ::GetFileAttributesW (widePath (path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
+    if (attributes == INVALID_FILE_ATTRIBUTES)
     {
-        const Look output (target);
-        if (! output.opened())
-        {
-            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-                return refuse ("it is a symbolic link to nothing", 2);
-            return refuse ("it cannot be opened (" + systemError() + ")", 2);
-        }
+        const auto error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return "it cannot be looked at (" + errorText (error) + ")";
+        return {};
+    }
 
-        if (output.isFolder())
-            return refuse ("it is a folder", 2);
-        if (! output.isDiskFile())
-            return refuse ("it is not a regular file (a device or a pipe)", 2);
-
-        if (const auto input = inputAt (output, inputs))
-            return refuse ("it is the same file as the input " + input->getFullPathName(), 2);
-
-        if ((output.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-            return refuse ("it is read-only", 2);
-
-        // Write access as the file's security allows it, without changing the file.
-        const auto writable = ::CreateFileW (widePath (path).c_str(), GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (writable == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
-            return refuse ("it is read-only", 2);
-        if (writable != INVALID_HANDLE_VALUE)
-            ::CloseHandle (writable);
-
-        // A symbolic link stays; the file it names is replaced.
+    const Look output (target);
+    if (! output.opened())
+    {
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            if (const auto named = output.finalPath(); named.isNotEmpty())
-                result.resolved = juce::File (named);
-    }
-    else if (const auto error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-    {
-        return refuse ("it cannot be looked at (" + errorText (error) + ")", 2);
+            return "it is a symbolic link to nothing";
+        return "it cannot be opened (" + systemError() + ")";
     }
 
-    if (! result.resolved.getParentDirectory().isDirectory())
-    {
-        result.error = "cannot write " + path + ": the folder does not exist";
-        result.exitStatus = 1;
-    }
+    if (output.isFolder())
+        return "it is a folder";
+    if (! output.isDiskFile())
+        return "it is not a regular file (a device or a pipe)";
 
-    return result;
+    if (const auto input = inputAt (output, inputs))
+        return "it is the same file as the input " + input->getFullPathName();
+
+    if ((output.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return "it is read-only";
+
+    // Write access as the file's security allows it, without changing the file.
+    const auto writable = ::CreateFileW (widePath (path).c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writable == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
+        return "it is read-only";
+    if (writable != INVALID_HANDLE_VALUE)
+        ::CloseHandle (writable);
+
+    // A symbolic link stays; the file it names is replaced.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        if (const auto named = output.finalPath(); named.isNotEmpty())
+            resolved = juce::File (named);
+    return {};
 }
 
-OutputFile::~OutputFile()
+bool TemporaryFile::create (const juce::File& target)
 {
-    discard();
-}
-
-juce::String OutputFile::fail (const juce::String& what)
-{
-    if (failure.isEmpty())
-        failure = "cannot write " + target.getFullPathName() + ": " + what;
-    return failure;
-}
-
-juce::String OutputFile::open (const juce::File& targetFile)
-{
-    target = targetFile;
-
-    std::wstring path;
     handle = createTemporary (target, path);
     if (handle == INVALID_HANDLE_VALUE)
-        return fail (systemError());
-
-    temporaryPath = path;
-    buffer.reserve (chunkBytes);
-    return {};
-}
-
-bool OutputFile::writeAll (const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0)
     {
-        DWORD written = 0;
-        if (::WriteFile (handle, data, static_cast<DWORD> (std::min (size, chunkBytes)), &written, nullptr) == 0)
-        {
-            fail (systemError());
-            return false;
-        }
-        data += written;
-        size -= written;
-        bufferStart += written;
-        end = std::max (end, bufferStart);
+        const auto error = ::GetLastError();
+        path.clear();
+        ::SetLastError (error);
+        return false;
     }
     return true;
 }
 
-bool OutputFile::flushBuffer()
+bool TemporaryFile::isOpen() const noexcept
 {
-    const auto ok = writeAll (buffer.data(), buffer.size());
-    buffer.clear();
-    return ok;
+    return handle != INVALID_HANDLE_VALUE;
 }
 
-bool OutputFile::write (const void* data, std::size_t size)
+std::int64_t TemporaryFile::writeSome (const std::uint8_t* data, std::size_t size)
 {
-    if (handle == INVALID_HANDLE_VALUE || failure.isNotEmpty())
-        return false;
-
-    const auto* bytes = static_cast<const std::uint8_t*> (data);
-    if (buffer.size() + size <= chunkBytes)
-    {
-        buffer.insert (buffer.end(), bytes, bytes + size);
-        return true;
-    }
-
-    return flushBuffer() && writeAll (bytes, size);
+    DWORD written = 0;
+    if (::WriteFile (handle, data, static_cast<DWORD> (size), &written, nullptr) == 0)
+        return -1;
+    return static_cast<std::int64_t> (written);
 }
 
-bool OutputFile::setPosition (std::int64_t position)
+bool TemporaryFile::seek (std::int64_t position)
 {
-    if (handle == INVALID_HANDLE_VALUE || failure.isNotEmpty())
-        return false;
-    if (position == getPosition())
-        return true;
-    if (! flushBuffer())
-        return false;
-
     LARGE_INTEGER distance {};
     distance.QuadPart = position;
-    if (::SetFilePointerEx (handle, distance, nullptr, FILE_BEGIN) == 0)
-    {
-        fail (systemError());
+    return ::SetFilePointerEx (handle, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+void TemporaryFile::wrote (std::int64_t) {}
+
+bool TemporaryFile::flushToDisk()
+{
+    return ::FlushFileBuffers (handle) != 0;
+}
+
+bool TemporaryFile::close()
+{
+    const auto closed = ::CloseHandle (handle) != 0;
+    handle = INVALID_HANDLE_VALUE;
+    return closed;
+}
+
+bool TemporaryFile::replace (const juce::File& target)
+{
+    const auto targetPath = widePath (target.getFullPathName());
+    const auto replacing = ::GetFileAttributesW (targetPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const auto moved = replacing
+        ? ::ReplaceFileW (targetPath.c_str(), path.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+        : ::MoveFileExW (path.c_str(), targetPath.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (moved == 0)
         return false;
-    }
-    bufferStart = position;
+    path.clear();
+    endGuard();
     return true;
 }
 
-std::unique_ptr<juce::OutputStream> OutputFile::createStream()
-{
-    return std::make_unique<StreamIntoFile> (*this);
-}
-
-juce::String OutputFile::commit()
-{
-    if (handle == INVALID_HANDLE_VALUE && failure.isEmpty())
-        fail ("the file was not opened");
-
-    if (failure.isEmpty() && flushBuffer() && ::FlushFileBuffers (handle) == 0)
-        fail (systemError());
-
-    if (handle != INVALID_HANDLE_VALUE)
-    {
-        if (::CloseHandle (handle) == 0)
-            fail (systemError());
-        handle = INVALID_HANDLE_VALUE;
-    }
-
-    if (failure.isEmpty())
-    {
-        const auto targetPath = widePath (target.getFullPathName());
-        const auto replacing = ::GetFileAttributesW (targetPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-        const auto moved = replacing
-            ? ::ReplaceFileW (targetPath.c_str(), temporaryPath.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
-            : ::MoveFileExW (temporaryPath.c_str(), targetPath.c_str(), MOVEFILE_WRITE_THROUGH);
-        if (moved == 0)
-            fail (systemError());
-    }
-
-    if (failure.isNotEmpty())
-    {
-        discard();
-        return failure;
-    }
-
-    temporaryPath.clear();
-    endGuard();
-    return {};
-}
-
-void OutputFile::discard()
+void TemporaryFile::remove()
 {
     if (handle != INVALID_HANDLE_VALUE)
     {
         ::CloseHandle (handle);
         handle = INVALID_HANDLE_VALUE;
     }
-    if (! temporaryPath.empty())
+    if (! path.empty())
     {
-        ::DeleteFileW (temporaryPath.c_str());
-        temporaryPath.clear();
+        ::DeleteFileW (path.c_str());
+        path.clear();
         endGuard();
     }
 }
+
+juce::String TemporaryFile::lastError()
+{
+    return systemError();
+}
+
+// MoveFileExW and ReplaceFileW write through: the folder needs nothing more.
+void syncFolder (const juce::File&) {}
+} // namespace outputFileSystem
