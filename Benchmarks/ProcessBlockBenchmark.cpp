@@ -21,17 +21,17 @@ void makeHeavy (BrindleAudioProcessor& processor, int command)
     auto& bank = processor.getBank();
     for (std::size_t n = 0; n < bank::numSteps; ++n)
     {
-        bank.envData[0][n] = 15;
-        bank.noiseData[0][n] = 0;
-        bank.valData[0][n] = static_cast<int> (n % 5);
-        bank.maskEData[0][n] = 0;
-        bank.opsData[0][n][bank::opsVol] = 2;
-        bank.opsData[0][n][bank::opsTone] = 1;
-        bank.opsData[0][n][bank::opsEnv] = 1;
-        bank.ornData[1][n] = static_cast<int> (n % 3) * 4;
+        bank.setSampleStep (stepField::volume, 0, static_cast<int> (n), 15);
+        bank.setSampleStep (stepField::noise, 0, static_cast<int> (n), 0);
+        bank.setSampleStep (stepField::toneOffset, 0, static_cast<int> (n), static_cast<int> (n % 5));
+        bank.setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), 0);
+        bank.setSampleStep (stepField::volumeOperation, 0, static_cast<int> (n), 2);
+        bank.setSampleStep (stepField::toneOperation, 0, static_cast<int> (n), 1);
+        bank.setSampleStep (stepField::envelopeOperation, 0, static_cast<int> (n), 1);
+        bank.setOrnamentStep (1, static_cast<int> (n), static_cast<int> (n % 3) * 4);
     }
-    bank.sampleLoopEnd[0] = 63;
-    bank.ornamentLoopEnd[1] = 63;
+    bank.setSampleLoopEnd (0, 63);
+    bank.setOrnamentLoopEnd (1, 63);
 
     setParameter (processor, paramId::ornament, 1);
     setParameter (processor, paramId::envShape, 1);
@@ -103,7 +103,7 @@ void BM_HeavyInstrumentBandLimitedEnvelope (benchmark::State& state)
     renderHeldNote (state, [] (BrindleAudioProcessor& p) {
         makeHeavy (p, 1);
         for (std::size_t n = 0; n < bank::numSteps; ++n)
-            p.getBank().maskEData[0][n] = 1;
+            p.getBank().setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), 1);
         setParameter (p, paramId::bandLimited, 1);
     });
 }

@@ -31,27 +31,17 @@ const SharedValue& BankImage::valueIn (const BankTables& tables, int index) noex
     return within == bank::numSteps ? tables.ornamentLoopStart[slot] : tables.ornamentLoopEnd[slot];
 }
 
-SharedValue& BankImage::valueIn (BankTables& tables, int index) noexcept
-{
-    return const_cast<SharedValue&> (valueIn (static_cast<const BankTables&> (tables), index));
-}
-
 const juce::String& BankImage::nameIn (const InstrumentBank& source, int index) noexcept
 {
     const auto i = bank::clampIndex (index, numNames);
-    return i < bank::numSamples ? source.sampleNames[static_cast<std::size_t> (i)]
-                                : source.ornamentNames[static_cast<std::size_t> (i - bank::numSamples)];
-}
-
-juce::String& BankImage::nameIn (InstrumentBank& target, int index) noexcept
-{
-    return const_cast<juce::String&> (nameIn (static_cast<const InstrumentBank&> (target), index));
+    return i < bank::numSamples ? source.sampleNames()[static_cast<std::size_t> (i)]
+                                : source.ornamentNames()[static_cast<std::size_t> (i - bank::numSamples)];
 }
 
 void BankImage::capture (const InstrumentBank& source)
 {
     for (int i = 0; i < numValues; ++i)
-        values[slotOf (i)] = valueIn (source, i);
+        values[slotOf (i)] = valueIn (source.tables(), i);
 
     for (int i = 0; i < numNames; ++i)
         names[slotOf (i, numNames)] = nameIn (source, i);

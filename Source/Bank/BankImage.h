@@ -25,10 +25,9 @@ public:
     int value (int index) const noexcept                  { return values[slotOf (index)]; }
     const juce::String& name (int index) const noexcept   { return names[slotOf (index, numNames)]; }
 
-    // The bank's entry at a flat index (bounded to the tables).
-    static SharedValue& valueIn (BankTables& tables, int index) noexcept;
+    // The bank's entry at a flat index (bounded to the tables). The bank writes one back with
+    // setImageValue and setImageName.
     static const SharedValue& valueIn (const BankTables& tables, int index) noexcept;
-    static juce::String& nameIn (InstrumentBank& target, int index) noexcept;
     static const juce::String& nameIn (const InstrumentBank& source, int index) noexcept;
 
 private:

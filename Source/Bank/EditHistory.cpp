@@ -46,7 +46,7 @@ EditHistory::Step EditHistory::differenceFromOpening() const
     step.caption = openCaption;
 
     for (int i = 0; i < BankImage::numValues; ++i)
-        if (const auto now = BankImage::valueIn (bank, i).get(); now != opening.value (i))
+        if (const auto now = BankImage::valueIn (bank.tables(), i).get(); now != opening.value (i))
             step.values.push_back ({ i, opening.value (i), now });
 
     for (int i = 0; i < BankImage::numNames; ++i)
@@ -114,10 +114,10 @@ bool EditHistory::redo()
 void EditHistory::apply (const Step& step, bool forward)
 {
     for (const auto& change : step.values)
-        BankImage::valueIn (bank, change.index) = forward ? change.after : change.before;
+        bank.setImageValue (change.index, forward ? change.after : change.before);
 
     for (const auto& change : step.names)
-        BankImage::nameIn (bank, change.index) = forward ? change.after : change.before;
+        bank.setImageName (change.index, forward ? change.after : change.before);
 
     bank.markTrackerDataChanged();
 }

@@ -13,7 +13,7 @@ void copySample (const InstrumentBank& bank)
 
 void copyOrnament (const InstrumentBank& bank)
 {
-    if (const auto slot = bank.currentOrnament.load(); slot > 0 && slot < bank::numOrnaments)
+    if (const auto slot = bank.selectedOrnament(); slot > 0 && slot < bank::numOrnaments)
         juce::SystemClipboard::copyTextToClipboard (documents::ornamentClipboardDocument (bank, slot));
 }
 
@@ -26,7 +26,7 @@ void pasteSample (InstrumentBank& bank)
 
 void pasteOrnament (InstrumentBank& bank)
 {
-    const auto slot = bank.currentOrnament.load();
+    const auto slot = bank.selectedOrnament();
 
     // Ornament 0 means "none": the clipboard is not even read.
     if (slot <= 0 || slot >= bank::numOrnaments)

@@ -3,6 +3,7 @@
 #include "InputChecks.h"
 #include "Engine/SampleFields.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -75,21 +76,19 @@ enum class OrnamentRules
 
 void ornamentFromObject (InstrumentBank& target, const juce::DynamicObject& object, int slot, OrnamentRules rules)
 {
-    const auto s = index (slot);
-
     if (rules == OrnamentRules::bankEntry && ! object.hasProperty ("name"))
-        target.ornamentNames[s] = InstrumentBank::defaultOrnamentName (slot);
+        target.setOrnamentName (slot, InstrumentBank::defaultOrnamentName (slot));
     else
-        target.ornamentNames[s] = nameFrom (object);
+        target.setOrnamentName (slot, nameFrom (object));
 
     if (const auto* offsets = arrayProperty (object, "ornData"); offsets != nullptr && offsets->size() == bank::numSteps)
         for (int step = 0; step < bank::numSteps; ++step)
-            target.ornData[s][index (step)] = inputChecks::toInt (offsets->getReference (step));
+            target.setOrnamentStep (slot, step, inputChecks::toInt (offsets->getReference (step)));
 
     if (rules != OrnamentRules::clipboard)
     {
-        target.ornamentLoopStart[s] = loopPoint (object, "loopStart");
-        target.ornamentLoopEnd[s] = loopPoint (object, "loopEnd");
+        target.setOrnamentLoopStart (slot, loopPoint (object, "loopStart"));
+        target.setOrnamentLoopEnd (slot, loopPoint (object, "loopEnd"));
     }
 }
 
@@ -101,13 +100,13 @@ juce::DynamicObject::Ptr ornamentObject (const InstrumentBank& source, int slot,
     if (withType)
         object->setProperty ("type", ornamentType);
 
-    object->setProperty ("name", source.ornamentNames[s]);
-    object->setProperty ("ornData", rowToVar (source.ornData[s]));
+    object->setProperty ("name", source.ornamentNames()[s]);
+    object->setProperty ("ornData", rowToVar (source.tables().ornData[s]));
 
     if (withLoop)
     {
-        object->setProperty ("loopStart", source.ornamentLoopStart[s].get());
-        object->setProperty ("loopEnd", source.ornamentLoopEnd[s].get());
+        object->setProperty ("loopStart", source.tables().ornamentLoopStart[s].get());
+        object->setProperty ("loopEnd", source.tables().ornamentLoopEnd[s].get());
     }
 
     return object;
@@ -259,13 +258,13 @@ juce::var sampleToVar (const InstrumentBank& source, int slot)
     const auto s = index (bank::clampIndex (slot, bank::numSamples));
     juce::DynamicObject::Ptr object = new juce::DynamicObject();
 
-    object->setProperty ("name", source.sampleNames[s]);
+    object->setProperty ("name", source.sampleNames()[s]);
 
     for (const auto& field : sampleFields)
-        object->setProperty (field.key, fieldToVar (source, field, s));
+        object->setProperty (field.key, fieldToVar (source.tables(), field, s));
 
-    object->setProperty ("loopStart", source.sampleLoopStart[s].get());
-    object->setProperty ("loopEnd", source.sampleLoopEnd[s].get());
+    object->setProperty ("loopStart", source.tables().sampleLoopStart[s].get());
+    object->setProperty ("loopEnd", source.tables().sampleLoopEnd[s].get());
 
     return juce::var (object.get());
 }
@@ -275,25 +274,24 @@ void sampleFromVar (InstrumentBank& target, const juce::DynamicObject* object, i
     if (object == nullptr || ! isSampleSlot (slot))
         return;
 
-    const auto s = index (slot);
-
-    target.sampleNames[s] = object->hasProperty ("name") ? nameFrom (*object)
-                                                         : InstrumentBank::defaultSampleName (slot);
+    target.setSampleName (slot, object->hasProperty ("name") ? nameFrom (*object)
+                                                             : InstrumentBank::defaultSampleName (slot));
 
     // The leading field decides whether the steps change at all.
     if (const auto* lead = arrayProperty (*object, sampleFields.front().key); lead != nullptr && lead->size() == bank::numSteps)
     {
-        for (const auto& field : sampleFields)
-        {
-            const auto* values = arrayProperty (*object, field.key);
+        std::array<const juce::Array<juce::var>*, sampleFields.size()> arrays {};
+        for (std::size_t f = 0; f < sampleFields.size(); ++f)
+            arrays[f] = arrayProperty (*object, sampleFields[f].key);
 
-            for (int step = 0; step < bank::numSteps; ++step)
-                field.at (target, s, index (step)) = stepValue (values, step, field.defaultValue);
-        }
+        target.setSampleSteps (slot, [&] (const SampleField& field, int step) {
+            const auto f = static_cast<std::size_t> (&field - sampleFields.data());
+            return stepValue (arrays[f], step, field.defaultValue);
+        });
     }
 
-    target.sampleLoopStart[s] = loopPoint (*object, "loopStart");
-    target.sampleLoopEnd[s] = loopPoint (*object, "loopEnd");
+    target.setSampleLoopStart (slot, loopPoint (*object, "loopStart"));
+    target.setSampleLoopEnd (slot, loopPoint (*object, "loopEnd"));
 }
 
 juce::String sampleDocument (const InstrumentBank& source, int slot)

@@ -1,6 +1,7 @@
 #include "BrindleAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "ProcessorGridModel.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Processor/Parameters.h"
 #include "Widgets/KeyboardFocus.h"
@@ -53,7 +54,7 @@ void place (juce::Component& component, float centre, Placement placement)
 BrindleAudioProcessorEditor::BrindleAudioProcessorEditor (BrindleAudioProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),
       audioProcessor (processorToControl),
-      trackerGrid (processorToControl),
+      trackerGrid (gridModelOf (processorToControl)),
       cornerResizer (this, getConstrainer())
 {
     setUpWindow();
@@ -174,15 +175,10 @@ void BrindleAudioProcessorEditor::setUpUpperPanel()
     sampleLabel.attachToComponent (&sampleKnob, false);
     ornamentLabel.attachToComponent (&ornamentKnob, false);
 
-    // The instrument knobs also choose what the grid shows and edits.
-    sampleKnob.onValueChange = [this] {
-        audioProcessor.getBank().currentSample.exchange (static_cast<int> (sampleKnob.getValue()) - 1);
-        trackerGrid.repaint();
-    };
-    ornamentKnob.onValueChange = [this] {
-        audioProcessor.getBank().currentOrnament.exchange (static_cast<int> (ornamentKnob.getValue()));
-        trackerGrid.repaint();
-    };
+    // The instrument knobs also choose what the grid shows and edits: the bank's selection
+    // follows their parameters (SelectionFollower); the grid only has to show it.
+    sampleKnob.onValueChange = [this] { trackerGrid.repaint(); };
+    ornamentKnob.onValueChange = [this] { trackerGrid.repaint(); };
 }
 
 void BrindleAudioProcessorEditor::setUpLowerPanel()

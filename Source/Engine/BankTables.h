@@ -68,9 +68,6 @@ struct BankTables
     std::array<SharedValue, bank::numSamples> sampleLoopStart, sampleLoopEnd;
     std::array<SharedValue, bank::numOrnaments> ornamentLoopStart, ornamentLoopEnd;
 
-    std::atomic<int> currentSample { 0 };    // 0..15, the sample the editor shows and edits
-    std::atomic<int> currentOrnament { 0 };  // 0..16, 0 = no ornament
-
     // Step data of one sample back to its defaults: volume 15 on step 0, every enable on.
     void resetSampleSteps (int slot) noexcept;
 };

@@ -82,7 +82,7 @@ double wrapPeriod (double value, double registerRange) noexcept
 }
 } // namespace
 
-InstrumentSequencer::InstrumentSequencer (BankTables& bankTables, std::atomic<int>& playStep) noexcept
+InstrumentSequencer::InstrumentSequencer (const BankTables& bankTables, std::atomic<int>& playStep) noexcept
     : bank (bankTables), sampleStep (playStep)
 {
 }
@@ -177,21 +177,11 @@ float InstrumentSequencer::renderSample (const SequencerInput& input) noexcept
     return renderWithNewRegisters (input);
 }
 
-void InstrumentSequencer::followInputs (const EngineParameters& parameters, bool parametersUnchanged,
-                                        double sampleRateHz) noexcept
+void InstrumentSequencer::followRate (double sampleRateHz) noexcept
 {
-    if (! parametersUnchanged || ! registersValid)
-    {
-        publishedSample = truncateToInt (parameters[Param::sample]) - 1;
-        publishedOrnament = truncateToInt (parameters[Param::ornament]);
-    }
-
-    if (sampleRateHz != tickRateFor)
-    {
-        tickRateFor = sampleRateHz;
-        samplesPerTick = sampleRateHz / ticksPerSecond;
-        registersValid = false;   // the chip's step rates were taken at the old rate
-    }
+    tickRateFor = sampleRateHz;
+    samplesPerTick = sampleRateHz / ticksPerSecond;
+    registersValid = false;   // the chip's step rates were taken at the old rate
 }
 
 float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) noexcept

@@ -68,8 +68,8 @@
 // real, a tick being a real number of samples. The input's gate and frequency are kept as the
 // note input gives them.
 //
-// What the grid sees: the active sample and ornament, published on every sample, and the
-// sample's play position after each tick (not at the note's start).
+// What the grid sees: the sample's play position after each tick (not at the note's start).
+// Which sample and ornament the grid shows is the parameters' business, not the sequencer's.
 
 #include "PsgChip.h"
 #include "BankTables.h"
@@ -104,7 +104,7 @@ class InstrumentSequencer
 public:
     static constexpr double ticksPerSecond = 50.0;
 
-    InstrumentSequencer (BankTables& bank, std::atomic<int>& playStep) noexcept;
+    InstrumentSequencer (const BankTables& bank, std::atomic<int>& playStep) noexcept;
 
     // Sequencer and chip back to their initial state.
     void reset() noexcept;
@@ -120,12 +120,8 @@ public:
     bool continuesRun (const SequencerInput& input) noexcept
     {
         // Inline: this runs for every output sample; what changes rarely is out of line.
-        if (! input.parametersUnchanged || ! registersValid || input.sampleRateHz != tickRateFor)
-            followInputs (input.parameters, input.parametersUnchanged, input.sampleRateHz);
-
-        // Stored on every sample: the editor may have written its own choice in between.
-        bank.currentSample.store (publishedSample, std::memory_order_relaxed);
-        bank.currentOrnament.store (publishedOrnament, std::memory_order_relaxed);
+        if (input.sampleRateHz != tickRateFor)
+            followRate (input.sampleRateHz);
 
         if (! canReuseRegisters (input.parametersUnchanged, input.frequency, input.gate, input.trigger,
                                  bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex)
@@ -218,7 +214,7 @@ private:
     double bendMultiplier (double semitones) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
 
-    BankTables& bank;
+    const BankTables& bank;
     std::atomic<int>& sampleStep;
     State state;
     PsgChip chip;
@@ -262,8 +258,8 @@ private:
             && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
     }
 
-    // The published indices and the tick length, when the parameters or the rate changed.
-    void followInputs (const EngineParameters& parameters, bool parametersUnchanged, double sampleRateHz) noexcept;
+    // The tick length, when the rate changed.
+    void followRate (double sampleRateHz) noexcept;
 
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
 
@@ -275,9 +271,7 @@ private:
     int lastVelocity = 127;
     bool registersValid = false;
 
-    // Derived from the parameters and the rate only when those change.
-    int publishedSample = 0;
-    int publishedOrnament = 0;
+    // Derived from the rate only when it changes.
     double tickRateFor = -1.0;
     double samplesPerTick = 882.0;
 

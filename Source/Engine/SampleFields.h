@@ -52,6 +52,20 @@ inline constexpr std::array<SampleField, 9> sampleFields { {
     { "opsEnvData",  nullptr,                bank::opsEnv,  0, 0,  1 },
 } };
 
+// The rows by what they hold, for code that edits one field.
+namespace stepField
+{
+inline constexpr const SampleField& volume = sampleFields[0];
+inline constexpr const SampleField& noise = sampleFields[1];
+inline constexpr const SampleField& toneOffset = sampleFields[2];
+inline constexpr const SampleField& toneOn = sampleFields[3];
+inline constexpr const SampleField& noiseOn = sampleFields[4];
+inline constexpr const SampleField& envelopeOn = sampleFields[5];
+inline constexpr const SampleField& volumeOperation = sampleFields[6];
+inline constexpr const SampleField& toneOperation = sampleFields[7];
+inline constexpr const SampleField& envelopeOperation = sampleFields[8];
+} // namespace stepField
+
 // A run of rows as the state reader takes them: the table above, or a copy that a test
 // extends with a field of a later version. The reader checks and completes a state's samples
 // by these rows' keys, defaults and versions; what it stores goes through the table above,

@@ -25,9 +25,27 @@ enum class NameEditTarget
     ornament
 };
 
-// What lies under the pointer or is pressed in the header: toolbar buttons are 1..4.
-namespace toolbarControl
+// What lies under the pointer or is pressed in the header: the toolbar's four buttons, left
+// to right, each named for what it does in the edit set and in the file set, and the triangle
+// that switches the sets.
+enum class ToolbarControl
 {
-constexpr int none = -1;
-constexpr int toggle = 5;   // the triangle that switches the button sets
-} // namespace toolbarControl
+    none,
+    copyOrSave,
+    pasteOrLoad,
+    resetOrSaveAll,
+    resetAllOrLoadAll,
+    toggle
+};
+
+inline constexpr int numToolbarButtons = 4;
+inline constexpr ToolbarControl toolbarButtons[numToolbarButtons] {
+    ToolbarControl::copyOrSave, ToolbarControl::pasteOrLoad, ToolbarControl::resetOrSaveAll, ToolbarControl::resetAllOrLoadAll
+};
+
+// A button's place in the toolbar, 0..3 (the toggle and none have none: 0).
+constexpr int toolbarIndex (ToolbarControl button) noexcept
+{
+    const auto index = static_cast<int> (button) - static_cast<int> (ToolbarControl::copyOrSave);
+    return index < 0 || index >= numToolbarButtons ? 0 : index;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Engine/BankTables.h"
+#include "Engine/PsgTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,10 +12,12 @@
 // clamped back into the editing range.
 namespace gridEdit
 {
-constexpr int maxVolume = 15;
-constexpr int maxNoise = 31;
-constexpr int maxToneOffset = 4095;
-constexpr int maxOrnamentOffset = 96;
+// The editing ranges are the chip's registers and the bank's ornament range: a bar or a drag
+// reaches exactly what the engine plays.
+constexpr int maxVolume = psg::maxVolume;
+constexpr int maxNoise = psg::noisePeriodRange - 1;
+constexpr int maxToneOffset = static_cast<int> (psg::tonePeriodRange) - 1;
+constexpr int maxOrnamentOffset = bank::maxOrnamentOffset;
 
 // Pixels of the dead zone around the drag base, and per further unit.
 constexpr int dragDeadZone = 5;

@@ -49,11 +49,11 @@ GridPainter::GridPainter (juce::Graphics& context, const GridGeometry& geometry,
 {
 }
 
-juce::String GridPainter::toolbarLabel (bool fileSet, int button)
+juce::String GridPainter::toolbarLabel (bool fileSet, ToolbarControl button)
 {
     static constexpr const char* editLabels[] { "Copy", "Paste", "Reset", "Reset All" };
     static constexpr const char* fileLabels[] { "Save", "Load", "Save All", "Load All" };
-    const auto index = at (bank::clampIndex (button - 1, 4));
+    const auto index = at (toolbarIndex (button));
     return fileSet ? fileLabels[index] : editLabels[index];
 }
 
@@ -126,10 +126,10 @@ GridHeaderAreas GridPainter::paintHeader()
     };
 
     areas.sampleName = drawHeading ("Sample " + juce::String (sample + 1) + "/16     Name: ", 10.0f, 10.0f,
-                                    bank.sampleNames[at (sample)], state.nameEditTarget == NameEditTarget::sample);
+                                    bank.sampleNames()[at (sample)], state.nameEditTarget == NameEditTarget::sample);
     areas.ornamentName = drawHeading ("Ornament " + juce::String (ornament) + "/16     Name: ",
                                       static_cast<float> (whole (third + 10.0f)), third + 10.0f,
-                                      bank.ornamentNames[at (ornament)], state.nameEditTarget == NameEditTarget::ornament);
+                                      bank.ornamentNames()[at (ornament)], state.nameEditTarget == NameEditTarget::ornament);
     return areas;
 }
 
@@ -137,27 +137,27 @@ void GridPainter::paintToolbar (GridHeaderAreas& areas)
 {
     areas.toggle = geo.toggleArea();
     const auto e = geo.toggleTriangleLeft();
-    const bool toggleActive = state.hoveredButton == toolbarControl::toggle || state.pressedButton == toolbarControl::toggle;
+    const bool toggleActive = state.hoveredButton == ToolbarControl::toggle || state.pressedButton == ToolbarControl::toggle;
     g.setColour (toggleActive ? gridColours::toggleActive : gridColours::toggleIdle);
     g.fillPath (state.fileButtonsShown ? triangle (e + 8.0f, 8.5f, e + 8.0f, 16.5f, e, 12.5f)
                                        : triangle (e, 8.5f, e, 16.5f, e + 8.0f, 12.5f));
 
-    std::array<int, 4> widths {};
-    for (int button = 1; button <= 4; ++button)
-        widths[at (button - 1)] = gridFonts::widthOf (gridFonts::headerLabel(), toolbarLabel (state.fileButtonsShown, button));
+    std::array<int, numToolbarButtons> widths {};
+    for (const auto button : toolbarButtons)
+        widths[at (toolbarIndex (button))] = gridFonts::widthOf (gridFonts::headerLabel(), toolbarLabel (state.fileButtonsShown, button));
 
     areas.buttons = geo.toolbarButtons (widths);
     g.setFont (gridFonts::headerLabel());
 
-    for (int button = 1; button <= 4; ++button)
+    for (const auto button : toolbarButtons)
     {
-        auto fill = (state.fileButtonsShown ? gridColours::fileSetFills : gridColours::editSetFills)[button - 1];
+        auto fill = (state.fileButtonsShown ? gridColours::fileSetFills : gridColours::editSetFills)[at (toolbarIndex (button))];
         if (state.pressedButton == button)
             fill = fill.brighter (0.4f);
         else if (state.hoveredButton == button)
             fill = fill.brighter (0.2f);
 
-        const auto area = areas.buttons[at (button - 1)];
+        const auto area = areas.buttons[at (toolbarIndex (button))];
         g.setColour (fill);
         g.fillRect (area);
         g.setColour (gridColours::text);
@@ -261,11 +261,11 @@ void GridPainter::paintSampleColumn (int column, int sample)
     g.setColour (gridColours::columnLine);
     g.drawLine (x, GridGeometry::headerHeight, x, geo.height(), 1.0f);
 
-    paintOperations (x, bank.opsData[s][n]);
-    paintOffset (x, bank.valData[s][n].get());
-    paintBars (x, bank.envData[s][n].get(), bank.noiseData[s][n].get(), step == playStep);
+    paintOperations (x, bank.tables().opsData[s][n]);
+    paintOffset (x, bank.tables().valData[s][n].get());
+    paintBars (x, bank.tables().envData[s][n].get(), bank.tables().noiseData[s][n].get(), step == playStep);
 
-    if (bank.sampleLoopStart[s] <= step && step <= bank.sampleLoopEnd[s])
+    if (bank.tables().sampleLoopStart[s] <= step && step <= bank.tables().sampleLoopEnd[s])
     {
         g.setColour (gridColours::loopMarker);
         g.fillRect (x, geo.barBottom() + 2.0f, geo.columnWidth(), 2.0f);
@@ -331,7 +331,7 @@ void GridPainter::paintBars (float x, int volume, int noise, bool playing)
 
 void GridPainter::paintMaskDots (float x, int sample, int step)
 {
-    const std::array<const bank::StepTable<bank::numSamples>*, 3> masks { &bank.maskTData, &bank.maskNData, &bank.maskEData };
+    const std::array<const bank::StepTable<bank::numSamples>*, 3> masks { &bank.tables().maskTData, &bank.tables().maskNData, &bank.tables().maskEData };
     for (int row = 0; row < GridGeometry::numMaskRows; ++row)
     {
         const auto centre = juce::Point<float> (x + geo.columnWidth() / 2.0f, geo.maskRowCentre (row));
@@ -398,8 +398,8 @@ void GridPainter::paintOrnamentView()
     }
 
     const auto o = at (ornament);
-    const auto loopStart = bank.ornamentLoopStart[o].get();
-    const auto loopEnd = bank.ornamentLoopEnd[o].get();
+    const auto loopStart = bank.tables().ornamentLoopStart[o].get();
+    const auto loopEnd = bank.tables().ornamentLoopEnd[o].get();
 
     for (int step = 0; step < bank::numSteps; ++step)
     {
@@ -412,7 +412,7 @@ void GridPainter::paintOrnamentView()
         g.drawText (twoDigits (step), whole (cell.getX() + 3.0f, cell.getY() + 3.0f, 20.0f, 10.0f).toFloat(),
                     juce::Justification::topLeft, true);
 
-        const auto value = static_cast<std::int64_t> (bank.ornData[o][at (step)].get());
+        const auto value = static_cast<std::int64_t> (bank.tables().ornData[o][at (step)].get());
         const auto text = value == 0 ? juce::String ("00")
                                      : juce::String (value < 0 ? "-" : "+") + twoDigits (value < 0 ? -value : value);
         g.setFont (gridFonts::ornamentValue());

@@ -16,8 +16,8 @@ struct GridViewState
     GridView view = GridView::samples;
     bool altHeld = false;         // noise lane in front
     ResetQuestion confirmAction = ResetQuestion::none;
-    int hoveredButton = toolbarControl::none;   // 1..4 buttons, or the toggle
-    int pressedButton = toolbarControl::none;
+    ToolbarControl hoveredButton = ToolbarControl::none;
+    ToolbarControl pressedButton = ToolbarControl::none;
     bool fileButtonsShown = false;
     NameEditTarget nameEditTarget = NameEditTarget::none;   // its name is hidden under the editor
     juce::String notice;          // shown over the names while not empty ("Load refused: ...")
@@ -28,7 +28,7 @@ struct GridViewState
 struct GridHeaderAreas
 {
     juce::Rectangle<float> sampleName, ornamentName, toggle;
-    std::array<juce::Rectangle<float>, 4> buttons;
+    std::array<juce::Rectangle<float>, numToolbarButtons> buttons;   // by toolbarIndex
 };
 
 // Draws the whole grid for one bank state and view. Every slot read from the bank is bounded
@@ -41,7 +41,7 @@ public:
 
     GridHeaderAreas paint();
 
-    static juce::String toolbarLabel (bool fileSet, int button);   // button 1..4
+    static juce::String toolbarLabel (bool fileSet, ToolbarControl button);
     static juce::String question (ResetQuestion question);          // empty for none
 
 private:

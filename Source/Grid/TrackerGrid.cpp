@@ -1,13 +1,14 @@
 #include "TrackerGrid.h"
 
-#include "Documents/Clipboard.h"
 #include "Bank/EditHistory.h"
+#include "Bank/InstrumentBank.h"
+#include "Documents/Clipboard.h"
+#include "Import/BankLoads.h"
 #include "Import/FactoryBanks.h"
 #include "GridEditRules.h"
 #include "GridFonts.h"
 #include "GridPainter.h"
 #include "LookAndFeel/TallowickLookAndFeel.h"
-#include "Processor/BrindleAudioProcessor.h"
 #include "Widgets/KeyboardFocus.h"
 
 namespace
@@ -16,8 +17,6 @@ std::size_t at (int index) { return static_cast<std::size_t> (index); }
 
 constexpr int pollPeriodMs = 33;
 constexpr int maxNameLength = 16;
-
-enum LoopPair { noPair = 0, samplePair = 1, ornamentPair = 2 };
 
 const char* maskCaption (int row)
 {
@@ -40,12 +39,12 @@ const char* operationCaption (int operation)
 }
 } // namespace
 
-TrackerGrid::TrackerGrid (BrindleAudioProcessor& processorToEdit)
-    : processor (processorToEdit),
-      seenBankChanges (processorToEdit.getBank().changeCount()),
-      seenRefusals (processorToEdit.getBankLoads().lastNotice().serial),
+TrackerGrid::TrackerGrid (GridModel modelToEdit)
+    : model (modelToEdit),
+      seenBankChanges (modelToEdit.bank.changeCount()),
+      seenRefusals (modelToEdit.loads.lastNotice().serial),
       nameEditor (juce::String(), 0),
-      fileDialogs (processorToEdit.getBank(), processorToEdit.getBankLoads(), processorToEdit.fileDialogFolders)
+      fileDialogs (modelToEdit.bank, modelToEdit.loads, modelToEdit.fileDialogFolders)
 {
     startTimer (pollPeriodMs);
     setWantsKeyboardFocus (true);   // for the undo and redo keys
@@ -81,19 +80,14 @@ TrackerGrid::~TrackerGrid()
     endAction();
 }
 
-EditHistory& TrackerGrid::history() noexcept
-{
-    return processor.getEditHistory();
-}
-
 GridGeometry TrackerGrid::geometry() const noexcept
 {
     return { static_cast<float> (getWidth()), static_cast<float> (getHeight()) };
 }
 
-juce::Rectangle<float> TrackerGrid::getButtonArea (int button) const noexcept
+juce::Rectangle<float> TrackerGrid::getButtonArea (ToolbarControl button) const noexcept
 {
-    return buttonAreas[at (bank::clampIndex (button - 1, 4))];
+    return buttonAreas[at (toolbarIndex (button))];
 }
 
 //==============================================================================
@@ -101,7 +95,7 @@ void TrackerGrid::paint (juce::Graphics& g)
 {
     const GridViewState state { page, view, altHeld, confirmAction, hoveredButton,
                                 pressedButton, fileButtonsShown, nameEditTarget, notice, noticeRefused };
-    const auto areas = GridPainter (g, geometry(), processor.getBank(), state, processor.currentSampleStep.load()).paint();
+    const auto areas = GridPainter (g, geometry(), model.bank, state, model.playStep.load()).paint();
     sampleNameArea = areas.sampleName;
     ornamentNameArea = areas.ornamentName;
     toggleArea = areas.toggle;
@@ -118,14 +112,14 @@ void TrackerGrid::pollChanges()
         repaint();
     }
 
-    if (const auto step = processor.currentSampleStep.load(); step != lastPlayStep)
+    if (const auto step = model.playStep.load(); step != lastPlayStep)
     {
         lastPlayStep = step;
         repaint();
     }
 
     // A state restore, a file load or a paste changed the bank.
-    if (const auto changes = processor.getBank().changeCount(); changes != seenBankChanges)
+    if (const auto changes = model.bank.changeCount(); changes != seenBankChanges)
     {
         seenBankChanges = changes;
         repaint();
@@ -133,7 +127,7 @@ void TrackerGrid::pollChanges()
 
     // The chooser's callback may run while no window is open; the notice waits for the poll.
     const auto now = juce::Time::getMillisecondCounter();
-    if (const auto refusal = processor.getBankLoads().lastNotice(); refusal.serial != seenRefusals)
+    if (const auto refusal = model.loads.lastNotice(); refusal.serial != seenRefusals)
     {
         seenRefusals = refusal.serial;
         notice = refusal.text;
@@ -152,16 +146,16 @@ void TrackerGrid::pollChanges()
 void TrackerGrid::mouseMove (const juce::MouseEvent& event)
 {
     const auto previous = hoveredButton;
-    hoveredButton = toolbarControl::none;
+    hoveredButton = ToolbarControl::none;
 
     if (event.position.y < GridGeometry::headerHeight)
     {
-        for (int button = 1; button <= 4 && hoveredButton < 0; ++button)
-            if (getButtonArea (button).contains (event.position))
+        for (const auto button : toolbarButtons)
+            if (hoveredButton == ToolbarControl::none && getButtonArea (button).contains (event.position))
                 hoveredButton = button;
 
-        if (hoveredButton < 0 && toggleArea.contains (event.position))
-            hoveredButton = toolbarControl::toggle;
+        if (hoveredButton == ToolbarControl::none && toggleArea.contains (event.position))
+            hoveredButton = ToolbarControl::toggle;
     }
 
     if (hoveredButton != previous)
@@ -170,7 +164,7 @@ void TrackerGrid::mouseMove (const juce::MouseEvent& event)
 
 void TrackerGrid::mouseExit (const juce::MouseEvent&)
 {
-    hoveredButton = toolbarControl::none;
+    hoveredButton = ToolbarControl::none;
     repaint();
 }
 
@@ -239,7 +233,7 @@ void TrackerGrid::mouseDown (const juce::MouseEvent& event)
 
 void TrackerGrid::mouseDrag (const juce::MouseEvent& event)
 {
-    if (valDragging || ornDragging)
+    if (gesture.drag.active)
         continueValueDrag (event);
     else if (view == GridView::samples)
         paintCellAt (event);
@@ -248,14 +242,13 @@ void TrackerGrid::mouseDrag (const juce::MouseEvent& event)
 void TrackerGrid::mouseUp (const juce::MouseEvent&)
 {
     // The release ends the action its press began, unless a loop pair waits for its second click.
-    if (pendingLoopPair == noPair)
+    if (gesture.loop.pending == noPair)
         endAction();
 
-    maskPainting = false;
-    barPainting = false;
-    valDragging = false;
-    ornDragging = false;
-    pressedButton = toolbarControl::none;
+    gesture.mask.active = false;
+    gesture.barStroke = false;
+    gesture.drag.active = false;
+    pressedButton = ToolbarControl::none;
     repaint();
 }
 
@@ -269,13 +262,13 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     if (confirmAction != ResetQuestion::none || event.mods.isPopupMenu() || ! geo.inStepArea (x))
         return;
 
-    auto& bank = processor.getBank();
+    auto& bank = model.bank;
     if (view == GridView::ornaments)
     {
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0 && y >= GridGeometry::headerHeight)
         {
             beginAction ("zero ornament step");
-            bank.ornData[at (ornament)][at (geo.ornamentCellAt (x, y))] = 0;
+            bank.setOrnamentStep (ornament, geo.ornamentCellAt (x, y), 0);
             endAction();
             repaint();
         }
@@ -286,9 +279,9 @@ void TrackerGrid::mouseDoubleClick (const juce::MouseEvent& event)
     {
         const auto step = page * GridGeometry::numColumns + geo.columnAt (x);
         beginAction ("zero tone offset");
-        bank.valData[at (bank.currentSampleSlot())][at (step)] = 0;
+        bank.setSampleStep (stepField::toneOffset, bank.currentSampleSlot(), step, 0);
         endAction();
-        valDragging = false;
+        gesture.drag.active = false;
         repaint();
     }
 }
@@ -322,14 +315,14 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
     if (! geo.inStepArea (x))
         return;
 
-    auto& bank = processor.getBank();
-    const auto sample = at (bank.currentSampleSlot());
+    auto& bank = model.bank;
+    const auto sample = bank.currentSampleSlot();
     const auto column = geo.columnAt (x);
     const auto step = page * GridGeometry::numColumns + column;
 
     if (event.mods.isCtrlDown() && geo.inBarsOrLoopStrip (y))
     {
-        ctrlClickLoop (samplePair, bank.sampleLoopStart[sample], bank.sampleLoopEnd[sample], sampleLoopAnchor, step);
+        ctrlClickLoop (samplePair, sample, gesture.loop.sampleAnchor, step);
         return;
     }
 
@@ -342,13 +335,13 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
                 return;
 
             beginAction (maskCaption (row));
-            maskPainting = true;
-            maskPaintValue = maskTable (row)[sample][at (step)] > 0;
+            gesture.mask.active = true;
+            gesture.mask.wasOn = maskField (row).at (bank.tables(), at (sample), at (step)) > 0;
         }
         else
         {
             beginAction (event.mods.isAltDown() ? "noise drag" : "volume drag");
-            barPainting = true;
+            gesture.barStroke = true;
         }
 
         paintCellAt (event);
@@ -357,85 +350,90 @@ void TrackerGrid::sampleViewPress (const juce::MouseEvent& event)
 
     if (y < GridGeometry::offsetRowTop)
     {
-        auto& ops = bank.opsData[sample][at (step)];
         const auto operation = geo.operationAt (x, column);
+        const auto& field = operation == 0 ? stepField::volumeOperation
+                          : operation == 1 ? stepField::toneOperation
+                                           : stepField::envelopeOperation;
+        const auto value = field.at (bank.tables(), at (sample), at (step)).get();
         beginAction (operationCaption (operation));
-        switch (operation)
-        {
-            case 0:  ops[bank::opsVol] = gridEdit::nextVolumeOperation (ops[bank::opsVol]); break;
-            case 1:  ops[bank::opsTone] = gridEdit::toggledOperation (ops[bank::opsTone]); break;
-            default: ops[bank::opsEnv] = gridEdit::toggledOperation (ops[bank::opsEnv]); break;
-        }
+        bank.setSampleStep (field, sample, step, operation == 0 ? gridEdit::nextVolumeOperation (value)
+                                                                : gridEdit::toggledOperation (value));
         repaint();
         return;
     }
 
     beginAction ("tone offset drag");
-    valDragging = true;
-    startValueDrag (event, step, bank.valData[sample][at (step)]);
+    startValueDrag (event, gridEdit::DragTarget::toneOffset, step, bank.tables().valData[at (sample)][at (step)]);
 }
 
 void TrackerGrid::ornamentViewPress (const juce::MouseEvent& event)
 {
     const auto geo = geometry();
-    auto& bank = processor.getBank();
+    auto& bank = model.bank;
     const auto ornament = bank.currentOrnamentSlot();
 
     if (ornament == 0 || ! geo.inStepArea (event.position.x))
         return;
 
     const auto cell = geo.ornamentCellAt (event.position.x, event.position.y);
-    const auto o = at (ornament);
 
     if (event.mods.isCtrlDown())
     {
-        ctrlClickLoop (ornamentPair, bank.ornamentLoopStart[o], bank.ornamentLoopEnd[o], ornamentLoopAnchor, cell);
+        ctrlClickLoop (ornamentPair, ornament, gesture.loop.ornamentAnchor, cell);
         return;
     }
 
     beginAction ("ornament drag");
-    ornDragging = true;
-    startValueDrag (event, cell, bank.ornData[o][at (cell)]);
+    startValueDrag (event, gridEdit::DragTarget::ornamentOffset, cell, bank.tables().ornData[at (ornament)][at (cell)]);
 }
 
-void TrackerGrid::ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step)
+void TrackerGrid::ctrlClickLoop (LoopPair pair, int slot, int& anchor, int step)
 {
     // Both clicks of a pair are one step; the first keeps it open. A second click whose first
     // was already recorded (another action came between) is a step of its own.
-    const auto continuesPair = anchor >= 0 && pendingLoopPair == pair && history().isOpen();
+    const auto continuesPair = anchor >= 0 && gesture.loop.pending == pair && history().isOpen();
 
     if (! continuesPair)
         beginAction (pair == samplePair ? "sample loop" : "ornament loop");
 
-    pendingLoopPair = anchor < 0 ? pair : noPair;
-    setLoopByCtrlClick (loopStart, loopEnd, anchor, step);
+    gesture.loop.pending = anchor < 0 ? pair : noPair;
+    const auto loop = loopByCtrlClick (anchor, step);
+    auto& bank = model.bank;
+
+    if (pair == samplePair)
+    {
+        bank.setSampleLoopStart (slot, loop.first);
+        bank.setSampleLoopEnd (slot, loop.second);
+    }
+    else
+    {
+        bank.setOrnamentLoopStart (slot, loop.first);
+        bank.setOrnamentLoopEnd (slot, loop.second);
+    }
+
     repaint();
 }
 
-void TrackerGrid::setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept
+std::pair<int, int> TrackerGrid::loopByCtrlClick (int& anchor, int step) noexcept
 {
     if (anchor < 0)
     {
         anchor = step;
-        loopStart = step;
-        loopEnd = step;
-        return;
+        return { step, step };
     }
 
     // A second click left of the first makes a one-step loop on the first.
-    loopStart = anchor;
-    loopEnd = juce::jmax (step, anchor);
-    anchor = -1;
+    const auto first = std::exchange (anchor, -1);
+    return { first, juce::jmax (step, first) };
 }
 
-bank::StepTable<bank::numSamples>& TrackerGrid::maskTable (int row) noexcept
+const SampleField& TrackerGrid::maskField (int row) noexcept
 {
-    auto& bank = processor.getBank();
     switch (row)
     {
-        case 0:  return bank.maskTData;
-        case 1:  return bank.maskNData;
-        default: return bank.maskEData;
+        case 0:  return stepField::toneOn;
+        case 1:  return stepField::noiseOn;
+        default: return stepField::envelopeOn;
     }
 }
 
@@ -447,73 +445,75 @@ void TrackerGrid::paintCellAt (const juce::MouseEvent& event)
     if (! geo.inStepArea (x))
         return;
 
-    auto& bank = processor.getBank();
-    const auto sample = at (bank.currentSampleSlot());
-    const auto step = at (page * GridGeometry::numColumns + geo.columnAt (x));
+    auto& bank = model.bank;
+    const auto sample = bank.currentSampleSlot();
+    const auto step = page * GridGeometry::numColumns + geo.columnAt (x);
 
-    if (maskPainting && geo.inMaskRows (y))
+    if (gesture.mask.active && geo.inMaskRows (y))
     {
         if (const auto row = geo.maskRowAt (y); row < GridGeometry::numMaskRows)
-            maskTable (row)[sample][step] = maskPaintValue ? 0 : 1;
+            bank.setSampleStep (maskField (row), sample, step, gesture.mask.wasOn ? 0 : 1);
     }
-    else if (barPainting)
+    else if (gesture.barStroke)
     {
         // The lane follows Alt on every event, so pressing Alt mid-stroke switches lanes.
         const auto level = geo.barLevelAt (y);
         if (event.mods.isAltDown())
-            bank.noiseData[sample][step] = gridEdit::barValue (level, gridEdit::maxNoise);
+            bank.setSampleStep (stepField::noise, sample, step, gridEdit::barValue (level, gridEdit::maxNoise));
         else
-            bank.envData[sample][step] = gridEdit::barValue (level, gridEdit::maxVolume);
+            bank.setSampleStep (stepField::volume, sample, step, gridEdit::barValue (level, gridEdit::maxVolume));
     }
 
     repaint();
 }
 
-void TrackerGrid::startValueDrag (const juce::MouseEvent& event, int step, int value)
+void TrackerGrid::startValueDrag (const juce::MouseEvent& event, gridEdit::DragTarget target, int step, int value)
 {
-    dragStartY = event.y;
-    dragStep = step;
-    dragStartValue = value;
-    dragShift = event.mods.isShiftDown();
-    dragCtrl = event.mods.isCtrlDown();
-    dragAlt = event.mods.isAltDown();
+    gesture.drag = { true, target, step, event.y, value,
+                     event.mods.isShiftDown(), event.mods.isCtrlDown(), event.mods.isAltDown() };
 }
 
 void TrackerGrid::continueValueDrag (const juce::MouseEvent& event)
 {
-    auto& bank = processor.getBank();
-    const auto step = at (bank::clampIndex (dragStep, bank::numSteps));
+    auto& bank = model.bank;
+    auto& drag = gesture.drag;
+    const auto ornamentDrag = drag.target == gridEdit::DragTarget::ornamentOffset;
+    const auto step = at (bank::clampIndex (drag.step, bank::numSteps));
     const auto ornament = bank.currentOrnamentSlot();
 
     // Ornament 0 stands for none and is never edited, even if it became current mid-drag.
-    if (ornDragging && ornament == 0)
+    if (ornamentDrag && ornament == 0)
         return;
 
-    auto& cell = ornDragging ? bank.ornData[at (ornament)][step]
-                             : bank.valData[at (bank.currentSampleSlot())][step];
-    const auto target = ornDragging ? gridEdit::DragTarget::ornamentOffset : gridEdit::DragTarget::toneOffset;
+    const auto sample = bank.currentSampleSlot();
+    const auto& cell = ornamentDrag ? bank.tables().ornData[at (ornament)][step]
+                                    : bank.tables().valData[at (sample)][step];
 
     const auto shift = event.mods.isShiftDown();
     const auto ctrl = event.mods.isCtrlDown();
     const auto alt = event.mods.isAltDown();
 
     // A modifier change rebases the drag, so the new step size continues from the value reached.
-    if (shift != dragShift || ctrl != dragCtrl || alt != dragAlt)
+    if (shift != drag.shift || ctrl != drag.ctrl || alt != drag.alt)
     {
-        dragStartValue = cell;
-        dragStartY = event.y;
-        dragShift = shift;
-        dragCtrl = ctrl;
-        dragAlt = alt;
+        drag.startValue = cell;
+        drag.startY = event.y;
+        drag.shift = shift;
+        drag.ctrl = ctrl;
+        drag.alt = alt;
     }
 
-    const auto value = gridEdit::dragTargetValue (dragStartValue, dragStartY - event.y,
-                                                  gridEdit::dragUnit (target, shift, ctrl, alt),
-                                                  gridEdit::dragLimit (target));
+    const auto value = gridEdit::dragTargetValue (drag.startValue, drag.startY - event.y,
+                                                  gridEdit::dragUnit (drag.target, shift, ctrl, alt),
+                                                  gridEdit::dragLimit (drag.target));
     if (value == cell)
         return;
 
-    cell = value;
+    if (ornamentDrag)
+        bank.setOrnamentStep (ornament, static_cast<int> (step), value);
+    else
+        bank.setSampleStep (stepField::toneOffset, sample, static_cast<int> (step), value);
+
     repaint();
 }
 
@@ -529,7 +529,7 @@ void TrackerGrid::overlayPress (juce::Point<float> position)
     if (yes || geo.noButton().contains (position))
     {
         confirmAction = ResetQuestion::none;
-        pressedButton = toolbarControl::none;
+        pressedButton = ToolbarControl::none;
     }
 
     repaint();
@@ -537,7 +537,7 @@ void TrackerGrid::overlayPress (juce::Point<float> position)
 
 void TrackerGrid::runConfirmedAction()
 {
-    auto& bank = processor.getBank();
+    auto& bank = model.bank;
     beginAction (confirmAction == ResetQuestion::thisSample || confirmAction == ResetQuestion::thisOrnament ? "Reset" : "Reset All");
 
     switch (confirmAction)
@@ -554,30 +554,30 @@ void TrackerGrid::runConfirmedAction()
 
 void TrackerGrid::headerPress (juce::Point<float> position)
 {
-    auto& bank = processor.getBank();
+    auto& bank = model.bank;
 
     if (sampleNameArea.contains (position))
     {
-        beginNameEdit (NameEditTarget::sample, sampleNameArea, bank.sampleNames[at (bank.currentSampleSlot())]);
+        beginNameEdit (NameEditTarget::sample, sampleNameArea, bank.sampleNames()[at (bank.currentSampleSlot())]);
         return;
     }
 
     if (ornamentNameArea.contains (position))
     {
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
-            beginNameEdit (NameEditTarget::ornament, ornamentNameArea, bank.ornamentNames[at (ornament)]);
+            beginNameEdit (NameEditTarget::ornament, ornamentNameArea, bank.ornamentNames()[at (ornament)]);
         return;
     }
 
     if (toggleArea.contains (position))
     {
         fileButtonsShown = ! fileButtonsShown;
-        pressedButton = toolbarControl::toggle;
+        pressedButton = ToolbarControl::toggle;
         repaint();
         return;
     }
 
-    for (int button = 1; button <= 4; ++button)
+    for (const auto button : toolbarButtons)
     {
         if (getButtonArea (button).contains (position))
         {
@@ -590,7 +590,7 @@ void TrackerGrid::headerPress (juce::Point<float> position)
     repaint();
 }
 
-void TrackerGrid::runToolbarButton (int button)
+void TrackerGrid::runToolbarButton (ToolbarControl button)
 {
     const bool samples = view == GridView::samples;
 
@@ -598,14 +598,23 @@ void TrackerGrid::runToolbarButton (int button)
     {
         switch (button)
         {
-            case 1:  samples ? clipboard::copySample (processor.getBank()) : clipboard::copyOrnament (processor.getBank()); break;
-            case 2:
+            case ToolbarControl::copyOrSave:
+                samples ? clipboard::copySample (model.bank) : clipboard::copyOrnament (model.bank);
+                break;
+            case ToolbarControl::pasteOrLoad:
                 beginAction ("Paste");
-                samples ? clipboard::pasteSample (processor.getBank()) : clipboard::pasteOrnament (processor.getBank());
+                samples ? clipboard::pasteSample (model.bank) : clipboard::pasteOrnament (model.bank);
                 history().commit();
                 break;
-            case 3:  confirmAction = samples ? ResetQuestion::thisSample : ResetQuestion::thisOrnament; break;
-            default: confirmAction = samples ? ResetQuestion::allSamples : ResetQuestion::allOrnaments; break;
+            case ToolbarControl::resetOrSaveAll:
+                confirmAction = samples ? ResetQuestion::thisSample : ResetQuestion::thisOrnament;
+                break;
+            case ToolbarControl::resetAllOrLoadAll:
+                confirmAction = samples ? ResetQuestion::allSamples : ResetQuestion::allOrnaments;
+                break;
+            case ToolbarControl::none:
+            case ToolbarControl::toggle:
+                break;
         }
         return;
     }
@@ -613,10 +622,12 @@ void TrackerGrid::runToolbarButton (int button)
     auto& files = fileDialogs;
     switch (button)
     {
-        case 1:  samples ? files.saveSampleFile() : files.saveOrnamentFile(); break;
-        case 2:  samples ? files.loadSampleFile() : files.loadOrnamentFile(); break;
-        case 3:  files.saveAllFile(); break;
-        default: files.loadAllFile(); break;
+        case ToolbarControl::copyOrSave:        samples ? files.saveSampleFile() : files.saveOrnamentFile(); break;
+        case ToolbarControl::pasteOrLoad:       samples ? files.loadSampleFile() : files.loadOrnamentFile(); break;
+        case ToolbarControl::resetOrSaveAll:    files.saveAllFile(); break;
+        case ToolbarControl::resetAllOrLoadAll: files.loadAllFile(); break;
+        case ToolbarControl::none:
+        case ToolbarControl::toggle:            break;
     }
 }
 
@@ -633,18 +644,18 @@ void TrackerGrid::beginNameEdit (NameEditTarget target, juce::Rectangle<float> a
 
 void TrackerGrid::commitNameEdit()
 {
-    auto& bank = processor.getBank();
+    auto& bank = model.bank;
 
     if (nameEditTarget != NameEditTarget::none)
         beginAction (nameEditTarget == NameEditTarget::sample ? "sample name" : "ornament name");
 
     if (nameEditTarget == NameEditTarget::sample)
-        bank.sampleNames[at (bank.currentSampleSlot())] = nameEditor.getText();
+        bank.setSampleName (bank.currentSampleSlot(), nameEditor.getText());
     else if (nameEditTarget == NameEditTarget::ornament)
     {
         // The slot is read at commit time; ornament 0 stands for none and keeps its name.
         if (const auto ornament = bank.currentOrnamentSlot(); ornament != 0)
-            bank.ornamentNames[at (ornament)] = nameEditor.getText();
+            bank.setOrnamentName (ornament, nameEditor.getText());
     }
 
     if (nameEditTarget != NameEditTarget::none)
@@ -659,10 +670,10 @@ void TrackerGrid::commitNameEdit()
 void TrackerGrid::beginAction (const juce::String& caption)
 {
     // A loop pair still waiting for its second click is a step of its own, told like any other.
-    if (pendingLoopPair != noPair)
+    if (gesture.loop.pending != noPair)
         endAction();
 
-    pendingLoopPair = noPair;
+    gesture.loop.pending = noPair;
     history().begin (caption);
 }
 
@@ -671,18 +682,12 @@ void TrackerGrid::endAction()
     // Cell edits, loops and names are not bulk changes of the bank, so nothing below told the
     // host: the step that the history records does, once, so that the host saves the project.
     if (history().commit())
-        processor.getBank().markTrackerDataChanged();
+        model.bank.markTrackerDataChanged();
 }
 
 void TrackerGrid::endGestures() noexcept
 {
-    maskPainting = false;
-    barPainting = false;
-    valDragging = false;
-    ornDragging = false;
-    sampleLoopAnchor = -1;
-    ornamentLoopAnchor = -1;
-    pendingLoopPair = noPair;
+    gesture = {};
 }
 
 void TrackerGrid::focusGained (FocusChangeType)
@@ -746,9 +751,9 @@ bool TrackerGrid::keyPressed (const juce::KeyPress& key)
 juce::PopupMenu TrackerGrid::createHistoryMenu()
 {
     // The menu shows what is recorded: a pending loop pair becomes a step of its own.
-    if (pendingLoopPair != noPair)
+    if (gesture.loop.pending != noPair)
     {
-        pendingLoopPair = noPair;
+        gesture.loop.pending = noPair;
         endAction();
     }
 
@@ -767,7 +772,7 @@ juce::PopupMenu TrackerGrid::createFactoryMenu()
 {
     // Per bank: the whole bank, or one of its samples into the current sample slot, or one of
     // its ornaments into the current ornament slot (none while "no ornament" is current).
-    const auto& bank = processor.getBank();
+    const auto& bank = model.bank;
     const auto sampleSlot = bank.currentSampleSlot();
     const auto ornamentSlot = bank.currentOrnamentSlot();
     const auto load = [safe = SafePointer<TrackerGrid> (this)] (std::function<void (BankLoads&)> loader) {
@@ -812,12 +817,12 @@ juce::String TrackerGrid::numberedEntry (int number, const juce::String& name)
 void TrackerGrid::loadFromFactory (const std::function<void (BankLoads&)>& loader)
 {
     // A loop pair still waiting for its second click is a step of its own, told like any other.
-    if (pendingLoopPair != noPair)
+    if (gesture.loop.pending != noPair)
     {
-        pendingLoopPair = noPair;
+        gesture.loop.pending = noPair;
         endAction();
     }
 
-    loader (processor.getBankLoads());
+    loader (model.loads);
     repaint();
 }

@@ -1,29 +1,29 @@
 #pragma once
 
 #include "Engine/BankTables.h"
+#include "Engine/SampleFields.h"
 #include "FileDialogs.h"
+#include "GridEditRules.h"
 #include "GridGeometry.h"
+#include "GridModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
-
-class BrindleAudioProcessor;
-class EditHistory;
-class InstrumentBank;
+#include <utility>
 
 // Step editor for the active sample (16 steps a page, four pages) or the active ornament
-// (all 64 steps), with a toolbar in its header band. Draws and edits the processor's bank in
+// (all 64 steps), with a toolbar in its header band. Draws and edits the model's bank in
 // place, on the message thread; it owns nothing but its view state. Every action is one step
-// of the processor's edit history: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, and a
-// right-click opens a menu with both.
+// of the model's edit history: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, and a right-click
+// opens a menu with both.
 class TrackerGrid : public juce::Component,
                     private juce::Timer
 {
 public:
-    explicit TrackerGrid (BrindleAudioProcessor& processorToEdit);
+    explicit TrackerGrid (GridModel modelToEdit);
     ~TrackerGrid() override;
 
     void mouseMove (const juce::MouseEvent& event) override;
@@ -71,8 +71,8 @@ public:
     GridView getView() const noexcept        { return view; }
     ResetQuestion getConfirmAction() const noexcept { return confirmAction; }
     bool isFileSetShown() const noexcept     { return fileButtonsShown; }
-    int getHoveredButton() const noexcept    { return hoveredButton; }
-    int getPressedButton() const noexcept    { return pressedButton; }
+    ToolbarControl getHoveredButton() const noexcept { return hoveredButton; }
+    ToolbarControl getPressedButton() const noexcept { return pressedButton; }
     NameEditTarget getNameEditTarget() const noexcept { return nameEditTarget; }
     const juce::String& getNotice() const noexcept { return notice; }
 
@@ -80,7 +80,7 @@ public:
     juce::Rectangle<float> getSampleNameArea() const noexcept   { return sampleNameArea; }
     juce::Rectangle<float> getOrnamentNameArea() const noexcept { return ornamentNameArea; }
     juce::Rectangle<float> getToggleArea() const noexcept       { return toggleArea; }
-    juce::Rectangle<float> getButtonArea (int button) const noexcept;   // button 1..4
+    juce::Rectangle<float> getButtonArea (ToolbarControl button) const noexcept;
     juce::TextEditor& getNameEditor() noexcept               { return nameEditor; }
 
     // What the 33 ms timer does: repaints when Alt, the play step or the bank's change count
@@ -90,6 +90,42 @@ public:
     static constexpr juce::uint32 noticeMilliseconds = 5000;
 
 private:
+    // A press on the mask rows: the rows under the pointer take the value the press turned over.
+    struct MaskStroke
+    {
+        bool active = false;
+        bool wasOn = false;   // the pressed dot's value; the stroke writes its opposite
+    };
+
+    // A press on the tone offsets or an ornament cell: the value follows the pointer's height.
+    struct ValueDrag
+    {
+        bool active = false;
+        gridEdit::DragTarget target = gridEdit::DragTarget::toneOffset;
+        int step = 0;
+        int startY = 0, startValue = 0;                 // the base; a modifier change moves it
+        bool shift = false, ctrl = false, alt = false;  // the modifiers the base was taken with
+    };
+
+    enum LoopPair { noPair = 0, samplePair = 1, ornamentPair = 2 };
+
+    // Ctrl-clicks that set a loop: the first of a pair anchors it, the second ends it.
+    struct LoopClicks
+    {
+        int sampleAnchor = -1;
+        int ornamentAnchor = -1;
+        LoopPair pending = noPair;   // a first click whose history step stays open
+    };
+
+    // Every gesture that a press begins and a release (or an undo) ends.
+    struct Gestures
+    {
+        MaskStroke mask;
+        bool barStroke = false;   // a press on the bars: the bar under the pointer follows it
+        ValueDrag drag;
+        LoopClicks loop;
+    };
+
     void timerCallback() override { pollChanges(); }
 
     GridGeometry geometry() const noexcept;
@@ -99,8 +135,8 @@ private:
     void ornamentViewPress (const juce::MouseEvent& event);
     void paintCellAt (const juce::MouseEvent& event);
     void continueValueDrag (const juce::MouseEvent& event);
-    void startValueDrag (const juce::MouseEvent& event, int step, int value);
-    void runToolbarButton (int button);
+    void startValueDrag (const juce::MouseEvent& event, gridEdit::DragTarget target, int step, int value);
+    void runToolbarButton (ToolbarControl button);
     void runConfirmedAction();
     void beginNameEdit (NameEditTarget target, juce::Rectangle<float> area, const juce::String& name);
     void commitNameEdit();
@@ -110,45 +146,35 @@ private:
     void beginAction (const juce::String& caption);
     // Ends the open action; a step that changed the bank tells the host.
     void endAction();
-    void ctrlClickLoop (int pair, SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step);
+    void ctrlClickLoop (LoopPair pair, int slot, int& anchor, int step);
     void endGestures() noexcept;
     juce::PopupMenu createHistoryMenu();
     juce::PopupMenu createFactoryMenu();
     // A factory load: one step of the history, like Load and Load All (see BankLoads).
     void loadFromFactory (const std::function<void (BankLoads&)>& loader);
-    EditHistory& history() noexcept;
+    EditHistory& history() noexcept { return model.history; }
 
-    bank::StepTable<bank::numSamples>& maskTable (int row) noexcept;
-    static void setLoopByCtrlClick (SharedValue& loopStart, SharedValue& loopEnd, int& anchor, int step) noexcept;
+    static const SampleField& maskField (int row) noexcept;
+    // The loop a Ctrl-click makes: the first of a pair a one-step loop, the second from the first.
+    static std::pair<int, int> loopByCtrlClick (int& anchor, int step) noexcept;
 
-    BrindleAudioProcessor& processor;
+    GridModel model;
     int page = 0;
     bool altHeld = false;
     GridView view = GridView::samples;
-    bool maskPainting = false;
-    bool maskPaintValue = false;
-    bool barPainting = false;
-    bool valDragging = false;
-    bool ornDragging = false;
+    Gestures gesture;
     int lastPlayStep = -1;
     std::uint32_t seenBankChanges = 0;   // the bank's change count when last polled
     std::uint32_t seenRefusals = 0;      // the file commands' refusal count when last polled
     juce::String notice;                 // a refused load or save, until the next press or for a while
     juce::uint32 noticeShownAt = 0;
     bool noticeRefused = true;           // else an import that loaded but is not exact
-    int dragStartY = 0;
-    int dragStartValue = 0;
-    int dragStep = 0;
-    bool dragShift = false, dragCtrl = false, dragAlt = false;
-    int sampleLoopAnchor = -1;
-    int ornamentLoopAnchor = -1;
-    int pendingLoopPair = 0;   // 1 sample, 2 ornament: a first Ctrl-click whose step stays open
     ResetQuestion confirmAction = ResetQuestion::none;
-    int hoveredButton = toolbarControl::none;
-    int pressedButton = toolbarControl::none;
+    ToolbarControl hoveredButton = ToolbarControl::none;
+    ToolbarControl pressedButton = ToolbarControl::none;
     bool fileButtonsShown = false;
     juce::Rectangle<float> sampleNameArea, ornamentNameArea, toggleArea;
-    std::array<juce::Rectangle<float>, 4> buttonAreas;
+    std::array<juce::Rectangle<float>, numToolbarButtons> buttonAreas;
     NameEditTarget nameEditTarget = NameEditTarget::none;
     juce::TextEditor nameEditor;
     MenuLauncher menuLauncher;

@@ -80,10 +80,10 @@ const std::map<juce::String, Listing>& listings()
                 continue;
 
             auto& listing = result[name];
-            for (const auto& sampleName : scratch.sampleNames)
+            for (const auto& sampleName : scratch.sampleNames())
                 listing.samples.add (sampleName);
             for (int slot = 1; slot < bank::numOrnaments; ++slot)
-                listing.ornaments.add (scratch.ornamentNames[static_cast<std::size_t> (slot)]);
+                listing.ornaments.add (scratch.ornamentNames()[static_cast<std::size_t> (slot)]);
         }
 
         return result;

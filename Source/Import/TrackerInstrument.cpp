@@ -542,11 +542,12 @@ bool applySample (InstrumentBank& target, const ImportedSample& sample, int slot
     if (slot < 0 || slot >= bank::numSamples)
         return false;
 
-    const auto s = at (slot);
-    writeSteps (target, s, sample.steps, sampleFields);
-    target.sampleNames[s] = sample.name;
-    target.sampleLoopStart[s] = sample.loopStart;
-    target.sampleLoopEnd[s] = sample.loopEnd;
+    target.setSampleSteps (slot, [&] (const SampleField& field, int step) {
+        return importedValue (field, sample.steps[at (step)]);
+    });
+    target.setSampleName (slot, sample.name);
+    target.setSampleLoopStart (slot, sample.loopStart);
+    target.setSampleLoopEnd (slot, sample.loopEnd);
     return true;
 }
 
@@ -555,14 +556,12 @@ bool applyOrnament (InstrumentBank& target, const ImportedOrnament& ornament, in
     if (slot < 0 || slot >= bank::numOrnaments)
         return false;
 
-    const auto o = at (slot);
+    for (int step = 0; step < bank::numSteps; ++step)
+        target.setOrnamentStep (slot, step, ornament.offsets[at (step)]);
 
-    for (std::size_t i = 0; i < bank::numSteps; ++i)
-        target.ornData[o][i] = ornament.offsets[i];
-
-    target.ornamentNames[o] = ornament.name;
-    target.ornamentLoopStart[o] = ornament.loopStart;
-    target.ornamentLoopEnd[o] = ornament.loopEnd;
+    target.setOrnamentName (slot, ornament.name);
+    target.setOrnamentLoopStart (slot, ornament.loopStart);
+    target.setOrnamentLoopEnd (slot, ornament.loopEnd);
     return true;
 }
 

@@ -107,18 +107,21 @@ inline constexpr std::array<MappedField, 9> mappedFields { {
 const MappedField* mappedFieldFor (const char* key) noexcept;
 
 // Imported steps into one sample slot, row by row of a field table: the bank's writer passes
-// SampleFields.h's table. A field the tracker has no counterpart of gets its default on every
+// SampleFields.h's table (through InstrumentBank::setSampleSteps). A field the tracker has no counterpart of gets its default on every
 // step, the value that leaves a sample sounding as it did before the field existed.
+template <typename Field>
+int importedValue (const Field& field, const ImportedStep& step) noexcept
+{
+    const auto* mapped = mappedFieldFor (field.key);
+    return mapped != nullptr ? step.*(mapped->value) : field.defaultValue;
+}
+
 template <typename Tables, typename Rows>
 void writeSteps (Tables& tables, std::size_t slot, const std::array<ImportedStep, bank::numSteps>& steps, const Rows& rows) noexcept
 {
     for (const auto& field : rows)
-    {
-        const auto* mapped = mappedFieldFor (field.key);
-
         for (std::size_t step = 0; step < bank::numSteps; ++step)
-            field.at (tables, slot, step) = mapped != nullptr ? steps[step].*(mapped->value) : field.defaultValue;
-    }
+            field.at (tables, slot, step) = importedValue (field, steps[step]);
 }
 
 struct ImportedSample

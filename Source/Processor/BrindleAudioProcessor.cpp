@@ -18,7 +18,8 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
-      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout())
+      parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout()),
+      selection (*parameters.getParameter (paramId::sample), *parameters.getParameter (paramId::ornament), bank)
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
     for (const auto& row : parameterTable)

@@ -8,6 +8,7 @@
 #include "Engine/NoteInput.h"
 #include "Engine/ParameterSnapshot.h"
 #include "Import/BankLoads.h"
+#include "SelectionFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -100,11 +101,14 @@ private:
     juce::AudioProcessorValueTreeState parameters;
 
     double sampleRateHz = 44100.0;
-    InstrumentSequencer sequencer { bank, currentSampleStep };
+    InstrumentSequencer sequencer { bank.tables(), currentSampleStep };
     NoteInput noteInput { currentSampleStep };
 
     // Every load of a file or a factory instrument into the bank: one history step each.
     BankLoads bankLoads { bank, editHistory };
+
+    // The bank's selection, kept on the Active Sample and Active Ornament parameters.
+    SelectionFollower selection;
 
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrindleAudioProcessor)

@@ -66,7 +66,7 @@ TEST_F (BankLoadsTest, SaveReplacesAnExistingFileAndSkipsMissingFolders)
 TEST_F (BankLoadsTest, LoadSampleChangesOnlyTheCurrentSampleAndTellsTheHost)
 {
     const auto file = fileWith ("lead.brsmp", documents::sampleDocument (source.getBank(), 2));
-    processor.getBank().currentSample = 5;
+    processor.getBank().selectSample (5);
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 
@@ -83,7 +83,7 @@ TEST_F (BankLoadsTest, LoadSampleChangesOnlyTheCurrentSampleAndTellsTheHost)
 TEST_F (BankLoadsTest, LoadOrnamentWritesOrnamentZeroWhenItIsCurrent)
 {
     const auto file = fileWith ("arp.brorn", documents::ornamentFileDocument (source.getBank(), 6));
-    processor.getBank().currentOrnament = 0;
+    processor.getBank().selectOrnament (0);
     HostNotifications notifications (processor);
     const auto before = BankSnapshot::of (processor.getBank());
 

@@ -35,11 +35,11 @@ TEST_F (ClipboardTest, CopySampleTwoPasteSevenMakesAnExactCopy)
     HostNotifications notifications (processor);
     const auto before = bank();
 
-    instruments.currentSample = 2;
+    instruments.selectSample (2);
     clipboard::copySample (processor.getBank());
     EXPECT_TRUE (documents::hasType (juce::JSON::parse (juce::SystemClipboard::getTextFromClipboard()), documents::sampleType));
 
-    instruments.currentSample = 7;
+    instruments.selectSample (7);
     const auto changesBefore = instruments.changeCount();
     clipboard::pasteSample (processor.getBank());
 
@@ -54,28 +54,28 @@ TEST_F (ClipboardTest, CopyOrnamentFourPasteNineKeepsTheLoopOfNine)
 {
     auto& instruments = processor.getBank();
 
-    instruments.currentOrnament = 4;
+    instruments.selectOrnament (4);
     clipboard::copyOrnament (processor.getBank());
 
-    instruments.ornamentLoopStart[9] = 3;
-    instruments.ornamentLoopEnd[9] = 17;
+    instruments.setOrnamentLoopStart (9, 3);
+    instruments.setOrnamentLoopEnd (9, 17);
     const auto before = bank();
 
-    instruments.currentOrnament = 9;
+    instruments.selectOrnament (9);
     clipboard::pasteOrnament (processor.getBank());
 
     auto expected = before;
     expected.ornaments[9].name = before.ornaments[4].name;
     expected.ornaments[9].offsets = before.ornaments[4].offsets;
     EXPECT_EQ (bank(), expected) << expected.firstDifference (bank());
-    EXPECT_EQ (instruments.ornamentLoopStart[9].get(), 3);
-    EXPECT_EQ (instruments.ornamentLoopEnd[9].get(), 17);
+    EXPECT_EQ (instruments.tables().ornamentLoopStart[9].get(), 3);
+    EXPECT_EQ (instruments.tables().ornamentLoopEnd[9].get(), 17);
 }
 
 TEST_F (ClipboardTest, OrnamentZeroNeitherCopiesNorPastes)
 {
     auto& instruments = processor.getBank();
-    instruments.currentOrnament = 0;
+    instruments.selectOrnament (0);
     HostNotifications notifications (processor);
 
     juce::SystemClipboard::copyTextToClipboard ("left alone");
@@ -94,8 +94,8 @@ TEST_F (ClipboardTest, OrnamentZeroNeitherCopiesNorPastes)
 TEST_F (ClipboardTest, CrossedKindsAndNonDocumentsChangeNothing)
 {
     auto& instruments = processor.getBank();
-    instruments.currentSample = 3;
-    instruments.currentOrnament = 6;
+    instruments.selectSample (3);
+    instruments.selectOrnament (6);
 
     const struct
     {
@@ -129,7 +129,7 @@ TEST_F (ClipboardTest, CrossedKindsAndNonDocumentsChangeNothing)
 TEST_F (ClipboardTest, PastedSampleWithShortEnvelopeChangesNameAndLoopAndIsAnnounced)
 {
     auto& instruments = processor.getBank();
-    instruments.currentSample = 0;
+    instruments.selectSample (0);
     juce::SystemClipboard::copyTextToClipboard (
         R"({"type": "Brindle_Sample", "sample": {"name": "Short", "envData": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], "loopStart": 1, "loopEnd": 4}})");
     HostNotifications notifications (processor);

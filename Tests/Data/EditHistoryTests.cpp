@@ -62,9 +62,9 @@ TEST_F (EditHistoryTest, UndoAndRedoRestoreEveryValueNameAndLoopPointAndTellTheH
 TEST_F (EditHistoryTest, AnActionThatChangedNothingAddsNoStep)
 {
     history.begin ("volume drag");
-    const int volume = bank.envData[3][7];
-    bank.envData[3][7] = volume ^ 1;
-    bank.envData[3][7] = volume;
+    const int volume = bank.tables().envData[3][7];
+    bank.setSampleStep (stepField::volume, 3, 7, volume ^ 1);
+    bank.setSampleStep (stepField::volume, 3, 7, volume);
     EXPECT_FALSE (history.commit());
     EXPECT_FALSE (history.canUndo());
     EXPECT_FALSE (history.commit()) << "no action open";

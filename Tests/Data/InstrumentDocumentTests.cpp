@@ -553,23 +553,23 @@ TEST (InstrumentDocuments, WritersEscapeU0007TheStrictWaySoTheirTextReadsBack)
     EXPECT_EQ (ordinary, juce::JSON::toString (documents::bankToVar (source), false));
 
     const auto bell = juce::String::charToString (7);
-    source.sampleNames[2] = "ring" + bell + "C:\\a" + bell;
-    source.ornamentNames[3] = bell;
+    source.setSampleName (2, "ring" + bell + "C:\\a" + bell);
+    source.setOrnamentName (3, bell);
 
     const auto bankText = documents::bankDocument (source);
     EXPECT_FALSE (bankText.contains ("\\a\""));
     EXPECT_TRUE (bankText.contains ("ring\\u0007C:\\\\a\\u0007"));
 
     ASSERT_TRUE (documents::readBankDocument (target, bankText));
-    EXPECT_EQ (target.sampleNames[2], source.sampleNames[2]);
-    EXPECT_EQ (target.ornamentNames[3], bell);
+    EXPECT_EQ (target.sampleNames()[2], source.sampleNames()[2]);
+    EXPECT_EQ (target.ornamentNames()[3], bell);
 
     ASSERT_TRUE (documents::readSampleDocument (target, documents::sampleDocument (source, 2), 9));
-    EXPECT_EQ (target.sampleNames[9], source.sampleNames[2]);
+    EXPECT_EQ (target.sampleNames()[9], source.sampleNames()[2]);
     ASSERT_TRUE (documents::readOrnamentFileDocument (target, documents::ornamentFileDocument (source, 3), 0));
     ASSERT_TRUE (documents::readOrnamentClipboardDocument (target, documents::ornamentClipboardDocument (source, 3), 8));
-    EXPECT_EQ (target.ornamentNames[0], bell);
-    EXPECT_EQ (target.ornamentNames[8], bell);
+    EXPECT_EQ (target.ornamentNames()[0], bell);
+    EXPECT_EQ (target.ornamentNames()[8], bell);
     EXPECT_TRUE (documents::parse (documents::stateBankText (source)).isObject());
 }
 

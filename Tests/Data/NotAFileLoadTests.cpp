@@ -37,8 +37,8 @@ TEST (NotAFileLoad, IsRefusedAtOnceAndMovesNothing)
     auto& bank = processor.getBank();
     auto& loads = processor.getBankLoads();
     datatest::patterned (17).applyTo (bank);
-    bank.currentSample = 6;
-    bank.currentOrnament = 4;
+    bank.selectSample (6);
+    bank.selectOrnament (4);
 
     for (const auto& odd : oddFiles::cases())
     {

@@ -210,13 +210,13 @@ TEST (PluginState, AWindowSizeIsReadLikeTheOtherFieldsAndKeptWithinTheWindowsLim
 TEST (PluginState, SavedOrnamentValueSurvivesAnEditAfterTheSave)
 {
     BrindleAudioProcessor processor;
-    processor.getBank().ornData[5][3] = 12;
+    processor.getBank().setOrnamentStep (5, 3, 12);
     const auto block = stateOf (processor);
 
-    processor.getBank().ornData[5][3] = -40;
+    processor.getBank().setOrnamentStep (5, 3, -40);
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
-    EXPECT_EQ (processor.getBank().ornData[5][3].get(), 12);
+    EXPECT_EQ (processor.getBank().tables().ornData[5][3].get(), 12);
 }
 
 TEST (PluginState, RestoreDoesNotTellTheHostTheStateChanged)
@@ -513,7 +513,7 @@ TEST (PluginState, LargestParameterTreeTheReaderAcceptsIsWrittenIntoAStateItAcce
 TEST (PluginState, OlderStateWithTheFrameworksBellEscapeStillLoads)
 {
     BrindleAudioProcessor source, target;
-    source.getBank().sampleNames[1] = "ding" + juce::String::charToString (7);
+    source.getBank().setSampleName (1, "ding" + juce::String::charToString (7));
     const auto xml = stateXml (source);
     ASSERT_TRUE (xml.contains ("ding\\u0007"));
 
@@ -528,7 +528,7 @@ TEST (PluginState, OlderStateWithTheFrameworksBellEscapeStillLoads)
 TEST (PluginState, DamageThatLeavesAWellFormedStateLoadsAsTheStateItDescribes)
 {
     BrindleAudioProcessor source, target;
-    source.getBank().sampleLoopStart[3] = 12345;
+    source.getBank().setSampleLoopStart (3, 12345);
     auto block = stateOf (source);
 
     auto* bytes = static_cast<char*> (block.getData());
@@ -539,6 +539,6 @@ TEST (PluginState, DamageThatLeavesAWellFormedStateLoadsAsTheStateItDescribes)
     found[3] = static_cast<char> (found[3] ^ 0x01);   // '4' becomes '5'
 
     ASSERT_TRUE (restoreInto (target, block.getData(), static_cast<int> (block.getSize())));
-    EXPECT_EQ (target.getBank().sampleLoopStart[3].get(), 12355);
+    EXPECT_EQ (target.getBank().tables().sampleLoopStart[3].get(), 12355);
 }
 } // namespace

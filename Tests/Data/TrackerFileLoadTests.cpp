@@ -41,8 +41,8 @@ class TrackerFileLoad : public ::testing::Test
 protected:
     TrackerFileLoad()
     {
-        bank.currentSample = 4;
-        bank.currentOrnament = 2;
+        bank.selectSample (4);
+        bank.selectOrnament (2);
     }
 
     juce::File write (const juce::String& name, const std::string& bytes)
@@ -63,7 +63,7 @@ TEST_F (TrackerFileLoad, EachKindOfTrackerFileLandsWhereItsButtonLoads)
 {
     const auto module = smallModule();
     InstrumentBank brindleBank;
-    brindleBank.sampleNames[0] = "From a bank doc";
+    brindleBank.setSampleName (0, "From a bank doc");
     const auto bankText = documents::bankDocument (brindleBank);
 
     const struct
@@ -74,33 +74,33 @@ TEST_F (TrackerFileLoad, EachKindOfTrackerFileLandsWhereItsButtonLoads)
         std::function<void (const InstrumentBank&)> check;
     } cases[] {
         { "lead.vts", trackerfixture::vtsText (leadSample()), &BankLoads::loadSampleFrom, [] (const InstrumentBank& b) {
-              EXPECT_EQ (b.sampleNames[4], "lead");
-              EXPECT_EQ (b.envData[4][0].get(), 15);
-              EXPECT_EQ (b.envData[4][1].get(), 9);
-              EXPECT_EQ (b.sampleNames[3], InstrumentBank::defaultSampleName (3)) << "one slot only";
+              EXPECT_EQ (b.sampleNames()[4], "lead");
+              EXPECT_EQ (b.tables().envData[4][0].get(), 15);
+              EXPECT_EQ (b.tables().envData[4][1].get(), 9);
+              EXPECT_EQ (b.sampleNames()[3], InstrumentBank::defaultSampleName (3)) << "one slot only";
           } },
         { "trill.vto", trackerfixture::vtoText ({ 0, { 0, 12 } }), &BankLoads::loadOrnamentFrom, [] (const InstrumentBank& b) {
-              EXPECT_EQ (b.ornamentNames[2], "trill");
-              EXPECT_EQ (b.ornData[2][1].get(), 12);
+              EXPECT_EQ (b.ornamentNames()[2], "trill");
+              EXPECT_EQ (b.tables().ornData[2][1].get(), 12);
           } },
         { "song.pt3", trackerfixture::pt3Bytes (module), &BankLoads::loadAllFrom, [] (const InstrumentBank& b) {
-              EXPECT_EQ (b.sampleNames[0], "song S1");
-              EXPECT_EQ (b.envData[0][0].get(), 15);
-              EXPECT_EQ (b.ornData[1][2].get(), 7);
+              EXPECT_EQ (b.sampleNames()[0], "song S1");
+              EXPECT_EQ (b.tables().envData[0][0].get(), 15);
+              EXPECT_EQ (b.tables().ornData[1][2].get(), 7);
           } },
         { "song.vt2", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &BankLoads::loadAllFrom,
-          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); EXPECT_EQ (b.ornData[1][1].get(), 4); } },
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames()[0], "song S1"); EXPECT_EQ (b.tables().ornData[1][1].get(), 4); } },
         { "song.txt", trackerfixture::textModule (module, trackerfixture::MaskStyle::dots), &BankLoads::loadAllFrom,
-          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "song S1"); } },
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames()[0], "song S1"); } },
         { "bank.txt", bankText.toStdString(), &BankLoads::loadAllFrom,   // a bank document called .txt stays one
-          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames[0], "From a bank doc"); } },
+          [] (const InstrumentBank& b) { EXPECT_EQ (b.sampleNames()[0], "From a bank doc"); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.fileName);
         datatest::patterned (31).applyTo (bank);
-        bank.sampleNames[3] = InstrumentBank::defaultSampleName (3);
+        bank.setSampleName (3, InstrumentBank::defaultSampleName (3));
         const auto steps = history.numUndoSteps();
         const auto notices = commands.lastNotice().serial;
 
@@ -152,7 +152,7 @@ TEST_F (TrackerFileLoad, AnImportThatCannotBeExactLoadsAndSaysWhere)
     // 70 lines: the steps past 64 have no room.
     const auto outcome = commands.loadSampleFrom (write ("long.vts", trackerfixture::vtsText (leadSample (70))));
     ASSERT_TRUE (outcome.accepted());
-    EXPECT_EQ (bank.sampleNames[4], "long");
+    EXPECT_EQ (bank.sampleNames()[4], "long");
     EXPECT_EQ (commands.lastNotice().serial, 1u);
     EXPECT_FALSE (commands.lastNotice().refused);
     EXPECT_TRUE (commands.lastNotice().text.startsWith ("Load: ")) << commands.lastNotice().text;
@@ -182,7 +182,7 @@ TEST_F (TrackerFileLoad, LoadAllSaysWhatItLoadedAndNothingOfTheSecondChip)
         SCOPED_TRACE (c.file);
         const auto serial = commands.lastNotice().serial;
         ASSERT_TRUE (commands.loadAllFrom (write (c.file, c.bytes)).accepted());
-        EXPECT_EQ (bank.ornData[1][2].get(), 7);
+        EXPECT_EQ (bank.tables().ornData[1][2].get(), 7);
 
         if (c.notice == nullptr)
         {

@@ -155,7 +155,7 @@ std::vector<Frame> sequencerPlays (const ImportedSample& sample, int frames)
     InstrumentBank bank;
     applySample (bank, sample, 0);
     std::atomic<int> playStep { -1 };
-    InstrumentSequencer sequencer (bank, playStep);
+    InstrumentSequencer sequencer (bank.tables(), playStep);
 
     EngineParameters parameters;
     parameters[Param::perfectTune] = 0;
@@ -640,28 +640,28 @@ void expectWholeModuleIn (const InstrumentBank& bank, const juce::String& stem)
 
         if (number % 2 == 1)
         {
-            EXPECT_EQ (bank.sampleNames[at (slot)], stem + " S" + juce::String (number));
-            EXPECT_EQ (bank.valData[at (slot)][0].get(), -number);
-            EXPECT_EQ (bank.envData[at (slot)][0].get(), number % 16);
+            EXPECT_EQ (bank.sampleNames()[at (slot)], stem + " S" + juce::String (number));
+            EXPECT_EQ (bank.tables().valData[at (slot)][0].get(), -number);
+            EXPECT_EQ (bank.tables().envData[at (slot)][0].get(), number % 16);
         }
         else
         {
             // Absent: a reset's values and the default name, as after Reset.
-            EXPECT_EQ (bank.sampleNames[at (slot)], InstrumentBank::defaultSampleName (slot));
-            EXPECT_EQ (bank.envData[at (slot)][0].get(), 15);
-            EXPECT_EQ (bank.valData[at (slot)][0].get(), 0);
+            EXPECT_EQ (bank.sampleNames()[at (slot)], InstrumentBank::defaultSampleName (slot));
+            EXPECT_EQ (bank.tables().envData[at (slot)][0].get(), 15);
+            EXPECT_EQ (bank.tables().valData[at (slot)][0].get(), 0);
         }
     }
 
-    EXPECT_EQ (bank.ornamentNames[3], stem + " O3");
-    EXPECT_EQ (bank.ornData[3][2].get(), 10);
-    EXPECT_EQ (bank.ornamentLoopStart[3].get(), 1);
-    EXPECT_EQ (bank.ornamentLoopEnd[3].get(), 2);
-    EXPECT_EQ (bank.ornData[15][0].get(), -1);
-    EXPECT_EQ (bank.ornamentNames[4], InstrumentBank::defaultOrnamentName (4));
-    EXPECT_EQ (bank.ornData[4][0].get(), 0);
-    EXPECT_EQ (bank.ornamentNames[16], stem + " O0");
-    EXPECT_EQ (bank.ornData[16][1].get(), 12);
+    EXPECT_EQ (bank.ornamentNames()[3], stem + " O3");
+    EXPECT_EQ (bank.tables().ornData[3][2].get(), 10);
+    EXPECT_EQ (bank.tables().ornamentLoopStart[3].get(), 1);
+    EXPECT_EQ (bank.tables().ornamentLoopEnd[3].get(), 2);
+    EXPECT_EQ (bank.tables().ornData[15][0].get(), -1);
+    EXPECT_EQ (bank.ornamentNames()[4], InstrumentBank::defaultOrnamentName (4));
+    EXPECT_EQ (bank.tables().ornData[4][0].get(), 0);
+    EXPECT_EQ (bank.ornamentNames()[16], stem + " O0");
+    EXPECT_EQ (bank.tables().ornData[16][1].get(), 12);
 }
 } // namespace
 
@@ -720,13 +720,13 @@ TEST (TrackerModules, BothHalvesOfATurboSoundPairAreOffered)
 
         InstrumentBank bank;
         ASSERT_TRUE (applyModule (bank, *import, 0));
-        EXPECT_EQ (bank.valData[0][0].get(), -1);
-        EXPECT_EQ (bank.ornData[2][0].get(), 0);
+        EXPECT_EQ (bank.tables().valData[0][0].get(), -1);
+        EXPECT_EQ (bank.tables().ornData[2][0].get(), 0);
 
         ASSERT_TRUE (applyModule (bank, *import, 1));
-        EXPECT_EQ (bank.valData[0][0].get(), -2);
-        EXPECT_EQ (bank.envData[0][0].get(), 6);
-        EXPECT_EQ (bank.ornData[2][0].get(), 7);
+        EXPECT_EQ (bank.tables().valData[0][0].get(), -2);
+        EXPECT_EQ (bank.tables().envData[0][0].get(), 6);
+        EXPECT_EQ (bank.tables().ornData[2][0].get(), 7);
 
         const auto before = BankSnapshot::of (bank);
         EXPECT_FALSE (applyModule (bank, *import, 2));
@@ -1040,12 +1040,12 @@ TEST (TrackerFields, AFieldAddedToTheTableGetsItsDefaultFromImportAndReset)
         EXPECT_EQ (tables->tiltData[slot][step].get(), tiltDefault);
 
         for (std::size_t field = 0; field < sampleFields.size(); ++field)
-            EXPECT_EQ (rows[field].at (*tables, slot, step).get(), sampleFields[field].at (bank, slot, step).get()) << sampleFields[field].key;
+            EXPECT_EQ (rows[field].at (*tables, slot, step).get(), sampleFields[field].at (bank.tables(), slot, step).get()) << sampleFields[field].key;
     }
 
-    EXPECT_EQ (bank.valData[slot][0].get(), -0x12);
-    EXPECT_EQ (bank.opsData[slot][1][bank::opsEnv].get(), 1);
-    EXPECT_EQ (bank.maskEData[slot][2].get(), 0) << "past the length: a silent step";
+    EXPECT_EQ (bank.tables().valData[slot][0].get(), -0x12);
+    EXPECT_EQ (bank.tables().opsData[slot][1][bank::opsEnv].get(), 1);
+    EXPECT_EQ (bank.tables().maskEData[slot][2].get(), 0) << "past the length: a silent step";
 
     // A reset writes every row its reset value, the new one included.
     fillSlot (*tables, slot, rows, stale);

@@ -215,8 +215,8 @@ TEST (EditorBindings, InstrumentKnobsSelectTheEditedInstrument)
 
     open.automate (paramId::sample, 5.0f);
     open.automate (paramId::ornament, 16.0f);
-    EXPECT_EQ (bank.currentSample.load(), 4);
-    EXPECT_EQ (bank.currentOrnament.load(), 16);
+    EXPECT_EQ (bank.selectedSample(), 4);
+    EXPECT_EQ (bank.selectedOrnament(), 16);
 }
 
 TEST (EditorBindings, GridRepaintsOnlyWhenThePlayPositionMoves)

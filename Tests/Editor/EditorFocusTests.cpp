@@ -250,7 +250,7 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
         type (c.name);
         press (returnKey);
 
-        EXPECT_EQ (bank.sampleNames[slot], c.name);
+        EXPECT_EQ (bank.sampleNames()[slot], c.name);
         EXPECT_EQ (grid().getNameEditTarget(), NameEditTarget::none) << "Return closes the editor";
         EXPECT_EQ (window.rawValue (paramId::perfectTune), engineBefore) << "Return reached a switch";
     }
@@ -264,12 +264,12 @@ TEST_F (WindowOnDesktop, TheMenuClosedByGoingToTheHostLeavesTheHostItsKeys)
 {
     auto& bank = window.processor->getBank();
     const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
-    const auto before = bank.envData[slot][3].get();
+    const auto before = bank.tables().envData[slot][3].get();
     ForeignWindow host;
     ASSERT_TRUE (host.isOpen()) << "no window for the host";
 
     drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 60.0f));
-    ASSERT_NE (bank.envData[slot][3].get(), before);
+    ASSERT_NE (bank.tables().envData[slot][3].get(), before);
     // The framework sees the window gain the focus (the event may wait in Xlib's queue).
     host.nudge (peer->getNativeHandle());
     pumpMessages (100);
@@ -297,20 +297,20 @@ TEST_F (WindowOnDesktop, TheMenuClosedByGoingToTheHostLeavesTheHostItsKeys)
     })) << "the grid has the keys when the window has the focus again";
     EXPECT_TRUE (peer->isFocused());
     press (ctrlZ);
-    EXPECT_EQ (bank.envData[slot][3].get(), before) << "Ctrl+Z reached the history";
+    EXPECT_EQ (bank.tables().envData[slot][3].get(), before) << "Ctrl+Z reached the history";
 }
 
 TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenTheWindowIsActivatedAfterAClickOnASwitch)
 {
     auto& bank = window.processor->getBank();
     const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
-    const auto before = bank.envData[slot][3].get();
+    const auto before = bank.tables().envData[slot][3].get();
 
     drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 60.0f));
-    const auto dragged = bank.envData[slot][3].get();
+    const auto dragged = bank.tables().envData[slot][3].get();
     ASSERT_NE (dragged, before);
     press (ctrlZ);
-    ASSERT_EQ (bank.envData[slot][3].get(), before);
+    ASSERT_EQ (bank.tables().envData[slot][3].get(), before);
 
     // The window system handing the view the focus back after a click on a switch had left it.
     auto& engine = window.get<juce::Component> ("perfectPitchButton");
@@ -321,7 +321,7 @@ TEST_F (WindowOnDesktop, TheGridHasTheKeysWhenTheWindowIsActivatedAfterAClickOnA
     pumpMessages();
     EXPECT_TRUE (grid().hasKeyboardFocus (false));
     press (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_EQ (bank.envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
+    EXPECT_EQ (bank.tables().envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
 }
 
 // The menu opens inside the window (no window of its own for the window system to move the focus
@@ -343,9 +343,9 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
                                     "its Undo item" })
     {
         SCOPED_TRACE (way);
-        const auto original = bank.envData[slot][3].get();
+        const auto original = bank.tables().envData[slot][3].get();
         drag (grid(), barPoint (3), barPoint (3).translated (0.0f, 40.0f));
-        const auto dragged = bank.envData[slot][3].get();
+        const auto dragged = bank.tables().envData[slot][3].get();
         ASSERT_NE (dragged, original);
         grid().repaint();
         pumpMessages (200);
@@ -384,9 +384,9 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
 
         if (way == "its Undo item")
         {
-            EXPECT_EQ (bank.envData[slot][3].get(), original) << "the item ran";
+            EXPECT_EQ (bank.tables().envData[slot][3].get(), original) << "the item ran";
             press (ctrlY);   // the keys reach the grid, and the bar is back for the picture
-            EXPECT_EQ (bank.envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
+            EXPECT_EQ (bank.tables().envData[slot][3].get(), dragged) << "Ctrl+Y reached the history";
             pumpMessages (200);
         }
 
@@ -411,7 +411,7 @@ TEST_F (WindowOnDesktop, TheMenusAreaIsRepaintedAndTheGridKeepsTheKeysHoweverThe
             EXPECT_TRUE (grid().hasKeyboardFocus (false));
             press (ctrlZ);
         }
-        EXPECT_EQ (bank.envData[slot][3].get(), original) << "Ctrl+Z reached the history";
+        EXPECT_EQ (bank.tables().envData[slot][3].get(), original) << "Ctrl+Z reached the history";
     }
 }
 

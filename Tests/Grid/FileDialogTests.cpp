@@ -3,6 +3,7 @@
 
 #include "Documents/InstrumentDocuments.h"
 #include "Grid/FileDialogs.h"
+#include "Editor/ProcessorGridModel.h"
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Support/DataTestHelpers.h"
@@ -101,7 +102,7 @@ TEST_F (FileDialogsTest, CommandsAskTheChooserWithTheirTitlesAndPatterns)
 TEST_F (FileDialogsTest, SaveForcesTheExtensionAndWritesCrLfWithoutBom)
 {
     ScriptedChooser chooser (dialogs);
-    processor.getBank().currentSample = 4;
+    processor.getBank().selectSample (4);
 
     dialogs.saveSampleFile();
     chooser.choose (folder.file ("voice.txt"));
@@ -146,9 +147,9 @@ TEST_F (FileDialogsTest, LoadThroughTheChooserUsesTheSlotCurrentWhenTheFileIsCho
     ScriptedChooser chooser (dialogs);
     const auto file = fileWith ("lead.brsmp", documents::sampleDocument (source.getBank(), 2));
 
-    processor.getBank().currentSample = 1;
+    processor.getBank().selectSample (1);
     dialogs.loadSampleFile();
-    processor.getBank().currentSample = 8;
+    processor.getBank().selectSample (8);
     chooser.choose (file);
 
     EXPECT_EQ (BankSnapshot::of (processor.getBank()).samples[8], BankSnapshot::of (source.getBank()).samples[2]);
@@ -331,7 +332,7 @@ TEST_F (FileDialogsTest, ChooserStartsInTheFolderLastUsedForThatKind)
     EXPECT_EQ (startOf (&FileDialogs::loadAllFile), bankFolder.getFullPathName());
 
     // The folders belong to the plug-in instance: a window opened later starts where this one left.
-    TrackerGrid reopened { processor };
+    TrackerGrid reopened { gridModelOf (processor) };
     ScriptedChooser reopenedChooser (reopened.getFileDialogs());
     reopened.getFileDialogs().saveAllFile();
     EXPECT_EQ (reopenedChooser.request.startFolder.getFullPathName(), bankFolder.getFullPathName());

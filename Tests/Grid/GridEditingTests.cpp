@@ -28,24 +28,24 @@ TEST_F (GridEditing, ToneOffsetDragFollowsDistanceAndModifier)
 
     for (const auto& c : cases)
     {
-        bank.valData[0][3] = 100;
+        bank.setSampleStep (stepField::toneOffset, 0, 3, 100);
         const auto start = offsetCell (3);
         press (start, c.mods);
         dragTo (start.translated (0.0f, -c.distance), c.mods);
         release (start);
-        EXPECT_EQ (bank.valData[0][3], c.expected) << "distance " << c.distance << " mods " << c.mods.getRawFlags();
+        EXPECT_EQ (bank.tables().valData[0][3], c.expected) << "distance " << c.distance << " mods " << c.mods.getRawFlags();
     }
 }
 
 TEST_F (GridEditing, ToneOffsetDragReturnsExactlyToItsStart)
 {
-    bank.valData[0][3] = 100;
+    bank.setSampleStep (stepField::toneOffset, 0, 3, 100);
     const auto start = offsetCell (3);
     press (start);
     dragTo (start.translated (0.0f, -15.0f));
-    EXPECT_EQ (bank.valData[0][3], 132);
+    EXPECT_EQ (bank.tables().valData[0][3], 132);
     dragTo (start.translated (0.0f, -3.0f));
-    EXPECT_EQ (bank.valData[0][3], 100);
+    EXPECT_EQ (bank.tables().valData[0][3], 100);
     release (start);
 }
 
@@ -54,14 +54,14 @@ TEST_F (GridEditing, ShiftInMidDragContinuesFromTheValueReached)
     const auto start = offsetCell (6);
     press (start);
     dragTo (start.translated (0.0f, -25.0f));          // three units of 16
-    ASSERT_EQ (bank.valData[0][6], 48);
+    ASSERT_EQ (bank.tables().valData[0][6], 48);
     dragTo (start.translated (0.0f, -25.0f), shift);   // rebase: no jump
-    EXPECT_EQ (bank.valData[0][6], 48);
+    EXPECT_EQ (bank.tables().valData[0][6], 48);
     dragTo (start.translated (0.0f, -40.0f), shift);   // 15 px more: two units of 1
-    EXPECT_EQ (bank.valData[0][6], 50);
+    EXPECT_EQ (bank.tables().valData[0][6], 50);
     dragTo (start.translated (0.0f, -40.0f));          // Shift released: rebase again
     dragTo (start.translated (0.0f, -45.0f));
-    EXPECT_EQ (bank.valData[0][6], 66);
+    EXPECT_EQ (bank.tables().valData[0][6], 66);
     release (start);
 }
 
@@ -70,64 +70,64 @@ TEST_F (GridEditing, DragsStopAtTheirRanges)
     const auto tone = offsetCell (0);
     press (tone, alt);
     dragTo (tone.translated (0.0f, -2000.0f), alt);
-    EXPECT_EQ (bank.valData[0][0], 4095);
+    EXPECT_EQ (bank.tables().valData[0][0], 4095);
     dragTo (tone.translated (0.0f, 4000.0f), alt);
-    EXPECT_EQ (bank.valData[0][0], -4095);
+    EXPECT_EQ (bank.tables().valData[0][0], -4095);
     release (tone);
 
-    bank.currentOrnament = 2;
+    bank.selectOrnament (2);
     showOrnamentView();
     const auto cell = cellCentre (17);
     press (cell);                 // with Ctrl a press would set the loop instead
     dragTo (cell, ctrl);
     dragTo (cell.translated (0.0f, -1000.0f), ctrl);
-    EXPECT_EQ (bank.ornData[2][17], 96);
+    EXPECT_EQ (bank.tables().ornData[2][17], 96);
     dragTo (cell.translated (0.0f, 1000.0f), ctrl);
-    EXPECT_EQ (bank.ornData[2][17], -96);
+    EXPECT_EQ (bank.tables().ornData[2][17], -96);
     release (cell);
 }
 
 TEST_F (GridEditing, DragFromAValueFarOutsideTheRangeClampsWithoutOverflow)
 {
-    bank.valData[0][2] = std::numeric_limits<int>::max();
+    bank.setSampleStep (stepField::toneOffset, 0, 2, std::numeric_limits<int>::max());
     const auto start = offsetCell (2);
     press (start, alt);
     dragTo (start.translated (0.0f, -100.0f), alt);
-    EXPECT_EQ (bank.valData[0][2], 4095);
+    EXPECT_EQ (bank.tables().valData[0][2], 4095);
     release (start);
 }
 
 TEST_F (GridEditing, OrnamentDragUsesSemitoneUnitsAndCtrlClickSetsItsLoop)
 {
-    bank.currentOrnament = 5;
+    bank.selectOrnament (5);
     showOrnamentView();
     const auto cell = cellCentre (40);
     press (cell);
     dragTo (cell.translated (0.0f, -15.0f));
-    EXPECT_EQ (bank.ornData[5][40], 8);
+    EXPECT_EQ (bank.tables().ornData[5][40], 8);
     dragTo (cell.translated (0.0f, -15.0f), alt);
     dragTo (cell.translated (0.0f, -20.0f), alt);
-    EXPECT_EQ (bank.ornData[5][40], 32);
+    EXPECT_EQ (bank.tables().ornData[5][40], 32);
     release (cell);
 
     click (cellCentre (33), ctrl);
-    EXPECT_EQ (bank.ornamentLoopStart[5], 33);
-    EXPECT_EQ (bank.ornamentLoopEnd[5], 33);
+    EXPECT_EQ (bank.tables().ornamentLoopStart[5], 33);
+    EXPECT_EQ (bank.tables().ornamentLoopEnd[5], 33);
     click (cellCentre (60), ctrl);
-    EXPECT_EQ (bank.ornamentLoopStart[5], 33);
-    EXPECT_EQ (bank.ornamentLoopEnd[5], 60);
+    EXPECT_EQ (bank.tables().ornamentLoopStart[5], 33);
+    EXPECT_EQ (bank.tables().ornamentLoopEnd[5], 60);
 }
 
 TEST_F (GridEditing, LitMaskDotClearsAndTheStrokeClearsEveryDotItPasses)
 {
     press (maskDot (2, 0));
-    EXPECT_EQ (bank.maskTData[0][2], 0);
+    EXPECT_EQ (bank.tables().maskTData[0][2], 0);
     dragTo (maskDot (2, 1));
     dragTo (maskDot (2, 2));
     dragTo (maskDot (4, 2));
-    EXPECT_EQ (bank.maskNData[0][2], 0);
-    EXPECT_EQ (bank.maskEData[0][2], 0);
-    EXPECT_EQ (bank.maskEData[0][4], 0);
+    EXPECT_EQ (bank.tables().maskNData[0][2], 0);
+    EXPECT_EQ (bank.tables().maskEData[0][2], 0);
+    EXPECT_EQ (bank.tables().maskEData[0][4], 0);
 
     // Below the third row and back up into the bars nothing changes.
     dragTo ({ columnCentre (5), geo.maskRowCentre (3) + 2.0f });
@@ -135,23 +135,23 @@ TEST_F (GridEditing, LitMaskDotClearsAndTheStrokeClearsEveryDotItPasses)
     release (maskDot (6, 0));
     for (int step = 5; step <= 6; ++step)
     {
-        EXPECT_EQ (bank.maskTData[0][static_cast<std::size_t> (step)], 1);
-        EXPECT_EQ (bank.maskNData[0][static_cast<std::size_t> (step)], 1);
-        EXPECT_EQ (bank.maskEData[0][static_cast<std::size_t> (step)], 1);
+        EXPECT_EQ (bank.tables().maskTData[0][static_cast<std::size_t> (step)], 1);
+        EXPECT_EQ (bank.tables().maskNData[0][static_cast<std::size_t> (step)], 1);
+        EXPECT_EQ (bank.tables().maskEData[0][static_cast<std::size_t> (step)], 1);
     }
-    EXPECT_EQ (bank.envData[0][6], 0);
-    EXPECT_EQ (bank.maskTData[0][3], 1);
+    EXPECT_EQ (bank.tables().envData[0][6], 0);
+    EXPECT_EQ (bank.tables().maskTData[0][3], 1);
 }
 
 TEST_F (GridEditing, UnlitMaskDotLightsAndStrokeLightsOthers)
 {
-    bank.maskNData[0][9] = 0;
-    bank.maskNData[0][10] = 0;
+    bank.setSampleStep (stepField::noiseOn, 0, 9, 0);
+    bank.setSampleStep (stepField::noiseOn, 0, 10, 0);
     press (maskDot (9, 1));
     dragTo (maskDot (10, 1));
     release (maskDot (10, 1));
-    EXPECT_EQ (bank.maskNData[0][9], 1);
-    EXPECT_EQ (bank.maskNData[0][10], 1);
+    EXPECT_EQ (bank.tables().maskNData[0][9], 1);
+    EXPECT_EQ (bank.tables().maskNData[0][10], 1);
 }
 
 TEST_F (GridEditing, BarHeightSetsVolumeOrWithAltNoise)
@@ -170,27 +170,27 @@ TEST_F (GridEditing, BarHeightSetsVolumeOrWithAltNoise)
 
     for (const auto& c : cases)
     {
-        bank.envData[0][7] = untouched;
-        bank.noiseData[0][7] = untouched;
+        bank.setSampleStep (stepField::volume, 0, 7, untouched);
+        bank.setSampleStep (stepField::noise, 0, 7, untouched);
         click ({ columnCentre (7), c.y }, c.mods);
-        EXPECT_EQ (bank.envData[0][7], c.volume) << "y " << c.y;
-        EXPECT_EQ (bank.noiseData[0][7], c.noise) << "y " << c.y;
+        EXPECT_EQ (bank.tables().envData[0][7], c.volume) << "y " << c.y;
+        EXPECT_EQ (bank.tables().noiseData[0][7], c.noise) << "y " << c.y;
     }
 }
 
 TEST_F (GridEditing, BarStrokeFollowsAltOnEveryEventAndClampsBelowTheBars)
 {
-    bank.envData[0][1] = 5;
-    bank.envData[0][3] = 9;
+    bank.setSampleStep (stepField::volume, 0, 1, 5);
+    bank.setSampleStep (stepField::volume, 0, 3, 9);
     press ({ columnCentre (1), GridGeometry::barTop });
     dragTo ({ columnCentre (2), GridGeometry::barTop }, alt);
     dragTo ({ columnCentre (3), geo.maskRowCentre (1) });
     release ({ columnCentre (3), geo.maskRowCentre (1) });
-    EXPECT_EQ (bank.envData[0][1], 15);
-    EXPECT_EQ (bank.noiseData[0][2], 31);
-    EXPECT_EQ (bank.envData[0][2], 0);
-    EXPECT_EQ (bank.envData[0][3], 0);
-    EXPECT_EQ (bank.maskNData[0][3], 1);
+    EXPECT_EQ (bank.tables().envData[0][1], 15);
+    EXPECT_EQ (bank.tables().noiseData[0][2], 31);
+    EXPECT_EQ (bank.tables().envData[0][2], 0);
+    EXPECT_EQ (bank.tables().envData[0][3], 0);
+    EXPECT_EQ (bank.tables().maskNData[0][3], 1);
 }
 
 TEST_F (GridEditing, CtrlClicksSetTheSampleLoop)
@@ -198,24 +198,24 @@ TEST_F (GridEditing, CtrlClicksSetTheSampleLoop)
     const auto at = [this] (int column) { return juce::Point<float> { columnCentre (column), 100.0f }; };
 
     click (at (5), ctrl);
-    EXPECT_EQ (bank.sampleLoopStart[0], 5);
-    EXPECT_EQ (bank.sampleLoopEnd[0], 5);
+    EXPECT_EQ (bank.tables().sampleLoopStart[0], 5);
+    EXPECT_EQ (bank.tables().sampleLoopEnd[0], 5);
     click (at (9), ctrl);
-    EXPECT_EQ (bank.sampleLoopStart[0], 5);
-    EXPECT_EQ (bank.sampleLoopEnd[0], 9);
+    EXPECT_EQ (bank.tables().sampleLoopStart[0], 5);
+    EXPECT_EQ (bank.tables().sampleLoopEnd[0], 9);
 
     click (at (5), ctrl);
     click (at (2), ctrl);
-    EXPECT_EQ (bank.sampleLoopStart[0], 5);
-    EXPECT_EQ (bank.sampleLoopEnd[0], 5);
+    EXPECT_EQ (bank.tables().sampleLoopStart[0], 5);
+    EXPECT_EQ (bank.tables().sampleLoopEnd[0], 5);
 
     // The pair is complete: the next Ctrl-click starts a new loop, here in the loop strip,
     // and leaves the bar alone.
-    bank.envData[0][12] = 4;
+    bank.setSampleStep (stepField::volume, 0, 12, 4);
     click ({ columnCentre (12), geo.barBottom() + 2.0f }, ctrl);
-    EXPECT_EQ (bank.sampleLoopStart[0], 12);
-    EXPECT_EQ (bank.sampleLoopEnd[0], 12);
-    EXPECT_EQ (bank.envData[0][12], 4);
+    EXPECT_EQ (bank.tables().sampleLoopStart[0], 12);
+    EXPECT_EQ (bank.tables().sampleLoopEnd[0], 12);
+    EXPECT_EQ (bank.tables().envData[0][12], 4);
 }
 
 TEST_F (GridEditing, LoopAnchorSurvivesAPageChange)
@@ -223,8 +223,8 @@ TEST_F (GridEditing, LoopAnchorSurvivesAPageChange)
     click ({ columnCentre (14), 100.0f }, ctrl);
     grid.setPage (1);
     click ({ columnCentre (3), 100.0f }, ctrl);
-    EXPECT_EQ (bank.sampleLoopStart[0], 14);
-    EXPECT_EQ (bank.sampleLoopEnd[0], 19);
+    EXPECT_EQ (bank.tables().sampleLoopStart[0], 14);
+    EXPECT_EQ (bank.tables().sampleLoopEnd[0], 19);
 }
 
 TEST_F (GridEditing, PageZonesTurnPagesWithinZeroToThree)
@@ -238,7 +238,7 @@ TEST_F (GridEditing, PageZonesTurnPagesWithinZeroToThree)
     EXPECT_EQ (grid.getPage(), 1);
 
     click ({ columnCentre (0), GridGeometry::barTop });
-    EXPECT_EQ (bank.envData[0][16], 15);
+    EXPECT_EQ (bank.tables().envData[0][16], 15);
 
     click (right);
     click (right);
@@ -257,7 +257,7 @@ TEST_F (GridEditing, OperationSubCellsCycleAndToggle)
 {
     const auto left = geo.columnLeft (4);
     const auto third = geo.columnWidth() / 3.0f;
-    const auto& ops = bank.opsData[0][4];
+    const auto& ops = bank.tables().opsData[0][4];
 
     const int expectedVolume[] { 1, 2, 0 };
     for (const auto expected : expectedVolume)
@@ -278,9 +278,9 @@ TEST_F (GridEditing, OperationSubCellsCycleAndToggle)
 
 TEST_F (GridEditing, OperationClicksBringStrayValuesBackIntoRange)
 {
-    auto& ops = bank.opsData[0][4];
-    ops[bank::opsVol] = -7;                  // shown as 2
-    ops[bank::opsTone] = 5;                  // shown as "+"
+    const auto& ops = bank.tables().opsData[0][4];
+    bank.setSampleStep (stepField::volumeOperation, 0, 4, -7);   // shown as 2
+    bank.setSampleStep (stepField::toneOperation, 0, 4, 5);      // shown as "+"
     click ({ geo.columnLeft (4) + 2.0f, 35.0f });
     click ({ geo.columnLeft (4) + geo.columnWidth() / 2.0f, 35.0f });
     EXPECT_EQ (ops[bank::opsVol], 0);
@@ -289,23 +289,23 @@ TEST_F (GridEditing, OperationClicksBringStrayValuesBackIntoRange)
 
 TEST_F (GridEditing, DoubleClicksZeroOffsetsAndOrnamentCells)
 {
-    bank.valData[0][8] = 777;
+    bank.setSampleStep (stepField::toneOffset, 0, 8, 777);
     doubleClick (offsetCell (8));
-    EXPECT_EQ (bank.valData[0][8], 0);
+    EXPECT_EQ (bank.tables().valData[0][8], 0);
 
-    bank.currentOrnament = 3;
-    bank.ornData[3][21] = -30;
+    bank.selectOrnament (3);
+    bank.setOrnamentStep (3, 21, -30);
     showOrnamentView();
     doubleClick (cellCentre (21));
-    EXPECT_EQ (bank.ornData[3][21], 0);
+    EXPECT_EQ (bank.tables().ornData[3][21], 0);
 }
 
 TEST_F (GridEditing, OrnamentZeroIsNeverEdited)
 {
-    bank.currentOrnament = 0;
-    bank.ornData[0][21] = 7;
-    bank.ornamentLoopStart[0] = 2;
-    bank.ornamentLoopEnd[0] = 4;
+    bank.selectOrnament (0);
+    bank.setOrnamentStep (0, 21, 7);
+    bank.setOrnamentLoopStart (0, 2);
+    bank.setOrnamentLoopEnd (0, 4);
     showOrnamentView();
 
     const auto cell = cellCentre (21);
@@ -319,24 +319,24 @@ TEST_F (GridEditing, OrnamentZeroIsNeverEdited)
     for (std::size_t step = 0; step < bank::numSteps; ++step)
     {
         const auto expected = step == 21 ? 7 : 0;
-        EXPECT_EQ (bank.ornData[0][step], expected) << step;
+        EXPECT_EQ (bank.tables().ornData[0][step], expected) << step;
     }
-    EXPECT_EQ (bank.ornamentLoopStart[0], 2);
-    EXPECT_EQ (bank.ornamentLoopEnd[0], 4);
+    EXPECT_EQ (bank.tables().ornamentLoopStart[0], 2);
+    EXPECT_EQ (bank.tables().ornamentLoopEnd[0], 4);
 }
 
 TEST_F (GridEditing, RightEdgeOfTheStepAreaIsColumnFifteen)
 {
     const auto edge = static_cast<float> (gridWidth) - GridGeometry::rightMargin;
     click ({ edge, geo.maskRowCentre (0) });
-    EXPECT_EQ (bank.maskTData[0][15], 0);
-    bank.valData[0][15] = 40;
+    EXPECT_EQ (bank.tables().maskTData[0][15], 0);
+    bank.setSampleStep (stepField::toneOffset, 0, 15, 40);
     doubleClick ({ edge, 55.0f });
-    EXPECT_EQ (bank.valData[0][15], 0);
+    EXPECT_EQ (bank.tables().valData[0][15], 0);
 
     // One pixel further right is outside the steps.
     click ({ edge + 1.0f, geo.maskRowCentre (1) });
-    EXPECT_EQ (bank.maskNData[0][15], 1);
+    EXPECT_EQ (bank.tables().maskNData[0][15], 1);
 }
 
 TEST_F (GridEditing, ViewStripSwitchesViews)
@@ -349,12 +349,12 @@ TEST_F (GridEditing, ViewStripSwitchesViews)
 
 TEST_F (GridEditing, OutOfRangeCurrentSlotsEditTheNearestSlot)
 {
-    bank.currentSample = 1000;
+    bank.selectSample (1000);
     click ({ columnCentre (0), GridGeometry::barTop });
-    EXPECT_EQ (bank.envData[15][0], 15);
-    EXPECT_EQ (bank.envData[15][1], 0);
+    EXPECT_EQ (bank.tables().envData[15][0], 15);
+    EXPECT_EQ (bank.tables().envData[15][1], 0);
 
-    bank.currentSample = -4;
+    bank.selectSample (-4);
     click ({ columnCentre (1), GridGeometry::barTop });
-    EXPECT_EQ (bank.envData[0][1], 15);
+    EXPECT_EQ (bank.tables().envData[0][1], 15);
 }

@@ -23,9 +23,9 @@ protected:
 
 TEST_F (GridPainting, VolumeFifteenFillsTheBarAreaAndZeroShowsNothing)
 {
-    bank.envData[0][3] = 15;
-    bank.envData[0][4] = 0;
-    bank.noiseData[0][4] = 0;
+    bank.setSampleStep (stepField::volume, 0, 3, 15);
+    bank.setSampleStep (stepField::volume, 0, 4, 0);
+    bank.setSampleStep (stepField::noise, 0, 4, 0);
     const auto image = render();
 
     for (const auto fromTop : { 1.0f, geo.barHeight() / 2.0f + 8.0f, geo.barHeight() - 1.0f })
@@ -40,8 +40,8 @@ TEST_F (GridPainting, VolumeFifteenFillsTheBarAreaAndZeroShowsNothing)
 
 TEST_F (GridPainting, HalfVolumeBarReachesHalfWay)
 {
-    bank.envData[0][6] = 0;
-    bank.envData[0][7] = 5;   // a third of the height
+    bank.setSampleStep (stepField::volume, 0, 6, 0);
+    bank.setSampleStep (stepField::volume, 0, 7, 5);   // a third of the height
     const auto image = render();
     const auto h = geo.barHeight();
     EXPECT_TRUE (near (pixel (image, barPoint (7, h - 3.0f).x, barPoint (7, h - 3.0f).y), gridColours::positiveValue));
@@ -51,7 +51,7 @@ TEST_F (GridPainting, HalfVolumeBarReachesHalfWay)
 TEST_F (GridPainting, PlayHighlightOnlyOnThePageHoldingTheStep)
 {
     processor.currentSampleStep = 20;   // page 1, column 4
-    bank.envData[0][0] = 0;
+    bank.setSampleStep (stepField::volume, 0, 0, 0);
     const auto point = barPoint (4, 5.0f);
 
     const auto pageZero = render();
@@ -64,7 +64,7 @@ TEST_F (GridPainting, PlayHighlightOnlyOnThePageHoldingTheStep)
     EXPECT_TRUE (near (pixel (pageOne, neighbour.x, neighbour.y), gridColours::barArea));
 
     showOrnamentView();
-    bank.currentOrnament = 1;
+    bank.selectOrnament (1);
     const auto ornamentView = render();
     EXPECT_TRUE (near (pixel (ornamentView, point.x, point.y), gridColours::barArea)) << "no play position in the ornament view";
 }
@@ -74,7 +74,7 @@ TEST_F (GridPainting, DisabledOrnamentIsVeiledAndOthersShowCells)
     showOrnamentView();
     const auto cellEdge = geo.ornamentCell (1).getTopLeft().translated (10.0f, 0.5f);
 
-    bank.currentOrnament = 0;
+    bank.selectOrnament (0);
     const auto disabled = render();
     const auto veiled = pixel (disabled, cellEdge.x, cellEdge.y);
     EXPECT_TRUE (near (veiled, gridColours::barArea.interpolatedWith (juce::Colours::black, 0.6f), 3));
@@ -86,7 +86,7 @@ TEST_F (GridPainting, DisabledOrnamentIsVeiledAndOthersShowCells)
             ++whitePixels;
     EXPECT_GT (whitePixels, 20);
 
-    bank.currentOrnament = 1;
+    bank.selectOrnament (1);
     const auto enabled = render();
     EXPECT_TRUE (near (pixel (enabled, cellEdge.x, cellEdge.y), gridColours::cellOutline, 4));
 }
@@ -94,7 +94,7 @@ TEST_F (GridPainting, DisabledOrnamentIsVeiledAndOthersShowCells)
 TEST_F (GridPainting, ConfirmationBoxSitsInTheMiddleOverAVeil)
 {
     const auto before = render();
-    click (grid.getButtonArea (3).getCentre());
+    click (grid.getButtonArea (ToolbarControl::resetOrSaveAll).getCentre());
     const auto image = render();
 
     const auto box = geo.confirmBox();
@@ -145,14 +145,14 @@ TEST_F (GridPainting, ToggleTrianglePointsTowardsTheOtherSet)
 TEST_F (GridPainting, HoveredAndPressedButtonsAreLightened)
 {
     render();
-    const auto corner = grid.getButtonArea (1).getTopLeft().translated (2.0f, 2.0f);
+    const auto corner = grid.getButtonArea (ToolbarControl::copyOrSave).getTopLeft().translated (2.0f, 2.0f);
     const auto idle = pixel (render(), corner.x, corner.y);
 
-    grid.mouseMove (event (grid.getButtonArea (1).getCentre(), none));
+    grid.mouseMove (event (grid.getButtonArea (ToolbarControl::copyOrSave).getCentre(), none));
     const auto hovered = pixel (render(), corner.x, corner.y);
-    grid.mouseDown (event (grid.getButtonArea (1).getCentre(), none));
+    grid.mouseDown (event (grid.getButtonArea (ToolbarControl::copyOrSave).getCentre(), none));
     const auto pressed = pixel (render(), corner.x, corner.y);
-    grid.mouseUp (event (grid.getButtonArea (1).getCentre(), none));
+    grid.mouseUp (event (grid.getButtonArea (ToolbarControl::copyOrSave).getCentre(), none));
 
     EXPECT_GT (brightness (hovered), brightness (idle) + 20);
     EXPECT_GT (brightness (pressed), brightness (hovered) + 20);
@@ -161,8 +161,8 @@ TEST_F (GridPainting, HoveredAndPressedButtonsAreLightened)
 
 TEST_F (GridPainting, AltHeldBringsTheNoiseLaneToTheFrontWithinATick)
 {
-    bank.envData[0][2] = 15;
-    bank.noiseData[0][2] = 0;
+    bank.setSampleStep (stepField::volume, 0, 2, 15);
+    bank.setSampleStep (stepField::noise, 0, 2, 0);
     const auto point = barPoint (2, 3.0f);
     ASSERT_TRUE (near (pixel (render(), point.x, point.y), gridColours::positiveValue));
 
@@ -183,20 +183,20 @@ TEST_F (GridPainting, ValuesFarOutsideTheRangesDrawWithoutHarm)
 {
     constexpr auto big = std::numeric_limits<int>::max();
     constexpr auto small = std::numeric_limits<int>::min();
-    bank.envData[0][0] = big;
-    bank.noiseData[0][0] = big;
-    bank.envData[0][1] = 31;
-    bank.noiseData[0][1] = small;
-    bank.valData[0][2] = small;
-    bank.valData[0][3] = 1234567890;
-    bank.opsData[0][4][bank::opsVol] = small;
-    bank.maskTData[0][5] = small;
-    bank.sampleLoopStart[0] = small;
-    bank.sampleLoopEnd[0] = big;
-    bank.sampleNames[0] = juce::String::repeatedString ("very long name ", 20000);
-    bank.currentSample = 99;
-    bank.sampleNames[15] = bank.sampleNames[0];
-    bank.envData[15][0] = big;
+    bank.setSampleStep (stepField::volume, 0, 0, big);
+    bank.setSampleStep (stepField::noise, 0, 0, big);
+    bank.setSampleStep (stepField::volume, 0, 1, 31);
+    bank.setSampleStep (stepField::noise, 0, 1, small);
+    bank.setSampleStep (stepField::toneOffset, 0, 2, small);
+    bank.setSampleStep (stepField::toneOffset, 0, 3, 1234567890);
+    bank.setSampleStep (stepField::volumeOperation, 0, 4, small);
+    bank.setSampleStep (stepField::toneOn, 0, 5, small);
+    bank.setSampleLoopStart (0, small);
+    bank.setSampleLoopEnd (0, big);
+    bank.setSampleName (0, juce::String::repeatedString ("very long name ", 20000));
+    bank.selectSample (99);
+    bank.setSampleName (15, bank.sampleNames()[0]);
+    bank.setSampleStep (stepField::volume, 15, 0, big);
     processor.currentSampleStep = big;
 
     const auto sampleView = render();
@@ -204,17 +204,17 @@ TEST_F (GridPainting, ValuesFarOutsideTheRangesDrawWithoutHarm)
     const auto above = barPoint (0, -10.0f);
     EXPECT_TRUE (near (pixel (sampleView, above.x, above.y), gridColours::positiveValue));
 
-    bank.currentOrnament = -12;
-    bank.ornData[0][0] = small;
+    bank.selectOrnament (-12);
+    bank.setOrnamentStep (0, 0, small);
     showOrnamentView();
     render();
 
-    bank.currentOrnament = 1000;
-    bank.ornData[16][0] = small;
-    bank.ornData[16][1] = big;
-    bank.ornamentLoopStart[16] = big;
-    bank.ornamentLoopEnd[16] = small;
-    bank.ornamentNames[16] = bank.sampleNames[0];
+    bank.selectOrnament (1000);
+    bank.setOrnamentStep (16, 0, small);
+    bank.setOrnamentStep (16, 1, big);
+    bank.setOrnamentLoopStart (16, big);
+    bank.setOrnamentLoopEnd (16, small);
+    bank.setOrnamentName (16, bank.sampleNames()[0]);
     const auto ornamentView = render();
     EXPECT_EQ (ornamentView.getWidth(), gridWidth);
 }
@@ -224,7 +224,7 @@ TEST_F (GridPainting, ValuesFarOutsideTheRangesDrawWithoutHarm)
 TEST_F (GridPainting, RepaintsWithinATickWhenARestoredStateChangesTheBank)
 {
     BrindleAudioProcessor source;
-    source.getBank().sampleNames[0] = "Restored";
+    source.getBank().setSampleName (0, "Restored");
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
@@ -240,7 +240,7 @@ TEST_F (GridPainting, RepaintsWithinATickWhenARestoredStateChangesTheBank)
     EXPECT_EQ (recorder->requests, 0) << "repainted after a refused state";
 
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    ASSERT_EQ (bank.sampleNames[0], "Restored");
+    ASSERT_EQ (bank.sampleNames()[0], "Restored");
     grid.pollChanges();
     EXPECT_GT (recorder->requests, 0);
 }

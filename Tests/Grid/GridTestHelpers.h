@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grid/GridGeometry.h"
+#include "Editor/ProcessorGridModel.h"
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
 #include "Support/EditorTestSupport.h"
@@ -55,7 +56,7 @@ protected:
 
     BrindleAudioProcessor processor;
     InstrumentBank& bank = processor.getBank();
-    TrackerGrid grid { processor };
+    TrackerGrid grid { gridModelOf (processor) };
     const GridGeometry geo { static_cast<float> (gridWidth), static_cast<float> (gridHeight) };
 };
 

@@ -32,7 +32,7 @@ protected:
         render();
     }
 
-    void clickButton (int button)  { click (grid.getButtonArea (button).getCentre()); render(); }
+    void clickButton (ToolbarControl button)  { click (grid.getButtonArea (button).getCentre()); render(); }
     void clickToggle()             { click (grid.getToggleArea().getCentre()); render(); }
     void showSampleView()          { click ({ 12.0f, 40.0f }); }
     void answerQuestionYes()       { click (geo.yesButton().getCentre()); }
@@ -54,12 +54,12 @@ protected:
     }
 
     // A load as the user makes it: the toolbar's file set, the button, a file in the chooser.
-    void loadThroughToolbar (int button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
+    void loadThroughToolbar (ToolbarControl button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
 
-    // A save the same way (button 1 Save, 3 Save All).
-    void saveThroughToolbar (int button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
+    // A save the same way (Save, or Save All).
+    void saveThroughToolbar (ToolbarControl button, const juce::File& file) { fileCommandThroughToolbar (button, file); }
 
-    void fileCommandThroughToolbar (int button, const juce::File& file)
+    void fileCommandThroughToolbar (ToolbarControl button, const juce::File& file)
     {
         clickToggle();
         clickButton (button);
@@ -143,17 +143,17 @@ TEST_F (GridUndo, EveryActionIsOneStepThatUndoesAndRedoesTheWholeBank)
           } },
         { "sample name", [this] { renameTo (grid.getSampleNameArea(), "Snare"); } },
         { "ornament name", [this] { renameTo (grid.getOrnamentNameArea(), "Trill"); } },
-        { "Reset", [this] { clickButton (3); answerQuestionYes(); } },
-        { "Reset All", [this] { clickButton (4); answerQuestionYes(); } },
-        { "Reset All", [this] { showOrnamentView(); clickButton (4); answerQuestionYes(); showSampleView(); } },
+        { "Reset", [this] { clickButton (ToolbarControl::resetOrSaveAll); answerQuestionYes(); } },
+        { "Reset All", [this] { clickButton (ToolbarControl::resetAllOrLoadAll); answerQuestionYes(); } },
+        { "Reset All", [this] { showOrnamentView(); clickButton (ToolbarControl::resetAllOrLoadAll); answerQuestionYes(); showSampleView(); } },
         { "Paste", [this] {
-              bank.currentSample = 2;
-              clickButton (1);
-              bank.currentSample = 5;
-              clickButton (2);
+              bank.selectSample (2);
+              clickButton (ToolbarControl::copyOrSave);
+              bank.selectSample (5);
+              clickButton (ToolbarControl::pasteOrLoad);
           }, true },
-        { "Load", [&] { loadThroughToolbar (2, sampleFile); } },
-        { "Load All", [&] { loadThroughToolbar (4, bankFile); } },
+        { "Load", [&] { loadThroughToolbar (ToolbarControl::pasteOrLoad, sampleFile); } },
+        { "Load All", [&] { loadThroughToolbar (ToolbarControl::resetAllOrLoadAll, bankFile); } },
     };
 
     const auto clipboard = test_support::clipboardAvailable();
@@ -170,8 +170,8 @@ TEST_F (GridUndo, EveryActionIsOneStepThatUndoesAndRedoesTheWholeBank)
         }
 
         datatest::patterned (++seed).applyTo (bank);
-        bank.currentSample = 5;
-        bank.currentOrnament = 3;
+        bank.selectSample (5);
+        bank.selectOrnament (3);
         const auto before = BankSnapshot::of (bank);
         const auto steps = history.numUndoSteps();
         const auto toldBefore = notifications.count;
@@ -229,7 +229,7 @@ TEST_F (GridUndo, TheHostHearsOfAnEditWhenItEndsAndNotOfAnActionThatChangedNothi
         { "a second Ctrl-click that keeps the loop", [this] { click (barPoint (9, 10.0f), ctrl); } },
         { "a loop pair that sets the loop it has", [this] { click (barPoint (9, 10.0f), ctrl); click (barPoint (9, 10.0f), ctrl); } },
         { "a click on a bar at the value it has", [this] { click (barPoint (6, 50.0f)); } },
-        { "a name stored as it was", [this] { renameTo (grid.getSampleNameArea(), bank.sampleNames[0]); } },
+        { "a name stored as it was", [this] { renameTo (grid.getSampleNameArea(), bank.sampleNames()[0]); } },
         { "a double-click on a zero offset", [this] { doubleClick (offsetCell (12)); } },
         { "a tone offset drag back to where it began", [this] {
               press (offsetCell (5));
@@ -239,16 +239,16 @@ TEST_F (GridUndo, TheHostHearsOfAnEditWhenItEndsAndNotOfAnActionThatChangedNothi
           } },
     };
 
-    bank.valData[0][12] = 0;
+    bank.setSampleStep (stepField::toneOffset, 0, 12, 0);
     for (const auto& c : unchanged)
     {
         SCOPED_TRACE (c.what);
         const auto told = notifications.count;
         const auto steps = history.numUndoSteps();
-        const auto namesBefore = bank.sampleNames;
+        const auto namesBefore = bank.sampleNames();
         c.perform();
         deliverMessages();
-        EXPECT_EQ (bank.sampleNames[0], namesBefore[0]);
+        EXPECT_EQ (bank.sampleNames()[0], namesBefore[0]);
         EXPECT_EQ (notifications.count, told);
         EXPECT_EQ (history.numUndoSteps(), steps);
     }
@@ -334,26 +334,26 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     ASSERT_TRUE (factoryBanks::load (reference.getBank(), "drums"));
     const auto& drums = reference.getBank();
 
-    bank.currentSample = 5;
-    bank.currentOrnament = 3;
+    bank.selectSample (5);
+    bank.selectOrnament (3);
     const auto before = BankSnapshot::of (bank);
-    ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", TrackerGrid::numberedEntry (1, drums.sampleNames[0]) }), "");
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Sample into slot 6", TrackerGrid::numberedEntry (1, drums.sampleNames()[0]) }), "");
     deliverMessages();   // a load tells the host through a posted message, as Load does
-    EXPECT_EQ (bank.sampleNames[5], drums.sampleNames[0]);
+    EXPECT_EQ (bank.sampleNames()[5], drums.sampleNames()[0]);
     for (int n = 0; n < bank::numSteps; ++n)
-        EXPECT_EQ (bank.envData[5][static_cast<std::size_t> (n)].get(), drums.envData[0][static_cast<std::size_t> (n)].get()) << n;
-    EXPECT_EQ (history.undoCaption(), "Load sample " + drums.sampleNames[0]);
+        EXPECT_EQ (bank.tables().envData[5][static_cast<std::size_t> (n)].get(), drums.tables().envData[0][static_cast<std::size_t> (n)].get()) << n;
+    EXPECT_EQ (history.undoCaption(), "Load sample " + drums.sampleNames()[0]);
     EXPECT_EQ (notifications.count, 1);
 
-    ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", TrackerGrid::numberedEntry (2, drums.ornamentNames[2]) }), "");
+    ASSERT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 3", TrackerGrid::numberedEntry (2, drums.ornamentNames()[2]) }), "");
     deliverMessages();
-    EXPECT_EQ (bank.ornamentNames[3], drums.ornamentNames[2]);
+    EXPECT_EQ (bank.ornamentNames()[3], drums.ornamentNames()[2]);
     EXPECT_EQ (notifications.count, 2);
 
     ASSERT_EQ (choose ({ "Factory banks", "drums", "Load the whole bank" }), "");
     deliverMessages();
-    EXPECT_EQ (bank.sampleNames, drums.sampleNames);
-    EXPECT_EQ (bank.ornamentNames[16], drums.ornamentNames[16]);
+    EXPECT_EQ (bank.sampleNames(), drums.sampleNames());
+    EXPECT_EQ (bank.ornamentNames()[16], drums.ornamentNames()[16]);
     EXPECT_EQ (notifications.count, 3);
     EXPECT_EQ (history.undoCaption(), "Load bank drums");
 
@@ -362,8 +362,8 @@ TEST_F (GridUndo, TheMenuLoadsFactoryBanksSamplesAndOrnamentsAsStepsThatTellTheH
     EXPECT_EQ (BankSnapshot::of (bank), before) << before.firstDifference (BankSnapshot::of (bank));
 
     // With no ornament current there is no slot to load an ornament into.
-    bank.currentOrnament = 0;
-    EXPECT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 0", TrackerGrid::numberedEntry (1, drums.ornamentNames[1]) }), "disabled");
+    bank.selectOrnament (0);
+    EXPECT_EQ (choose ({ "Factory banks", "drums", "Ornament into slot 0", TrackerGrid::numberedEntry (1, drums.ornamentNames()[1]) }), "disabled");
     EXPECT_EQ (factoryBanks::names().size(), 8);
 }
 
@@ -438,7 +438,7 @@ TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
     {
         SCOPED_TRACE (c.notice);
         const auto before = BankSnapshot::of (bank);
-        loadThroughToolbar (2, c.file);
+        loadThroughToolbar (ToolbarControl::pasteOrLoad, c.file);
         grid.pollChanges();
         EXPECT_EQ (grid.getNotice(), c.notice);
         EXPECT_EQ (BankSnapshot::of (bank), before);
@@ -449,13 +449,13 @@ TEST_F (GridUndo, ARefusedLoadSaysWhyInTheHeaderUntilTheNextPress)
         EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
     }
 
-    loadThroughToolbar (2, aSample);
+    loadThroughToolbar (ToolbarControl::pasteOrLoad, aSample);
     grid.pollChanges();
     EXPECT_TRUE (grid.getNotice().isEmpty()) << "an accepted load shows nothing";
 
     // A window opened after a refusal does not show it again.
-    loadThroughToolbar (2, notJson);
-    TrackerGrid reopened { processor };
+    loadThroughToolbar (ToolbarControl::pasteOrLoad, notJson);
+    TrackerGrid reopened { gridModelOf (processor) };
     reopened.pollChanges();
     EXPECT_TRUE (reopened.getNotice().isEmpty());
 }
@@ -476,13 +476,13 @@ TEST_F (GridUndo, ARefusedSaveSaysWhyInTheHeaderAndLeavesThePathAsItWas)
     const struct
     {
         bool ornamentView;
-        int button;
+        ToolbarControl button;
         juce::File chosen;
         const char* notice;
     } refused[] {
-        { false, 3, folder.file ("song"), "Save All refused: path is a folder" },
-        { false, 1, folder.file ("gone/lead"), "Save refused: folder no longer exists" },
-        { true, 1, plainFile.getChildFile ("arp"), "Save refused: folder no longer exists" },
+        { false, ToolbarControl::resetOrSaveAll, folder.file ("song"), "Save All refused: path is a folder" },
+        { false, ToolbarControl::copyOrSave, folder.file ("gone/lead"), "Save refused: folder no longer exists" },
+        { true, ToolbarControl::copyOrSave, plainFile.getChildFile ("arp"), "Save refused: folder no longer exists" },
     };
 
     for (const auto& c : refused)
@@ -511,7 +511,7 @@ TEST_F (GridUndo, ARefusedSaveSaysWhyInTheHeaderAndLeavesThePathAsItWas)
         EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
     }
 
-    saveThroughToolbar (1, folder.file ("lead"));
+    saveThroughToolbar (ToolbarControl::copyOrSave, folder.file ("lead"));
     deliverMessages();
     grid.pollChanges();
     EXPECT_TRUE (grid.getNotice().isEmpty()) << "a written save shows nothing";
@@ -547,7 +547,7 @@ TEST_F (GridUndo, AnInexactImportIsNoticedInAmberNotInTheRedOfARefusal)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.notice);
-        loadThroughToolbar (2, c.file);
+        loadThroughToolbar (ToolbarControl::pasteOrLoad, c.file);
         grid.pollChanges();
         deliverMessages();
         EXPECT_EQ (grid.getNotice(), c.notice);
@@ -559,7 +559,7 @@ TEST_F (GridUndo, AnInexactImportIsNoticedInAmberNotInTheRedOfARefusal)
         EXPECT_EQ (pixel (render(), inTheNotice.x, inTheNotice.y), headerBefore);
     }
 
-    EXPECT_EQ (bank.sampleNames[0], "wobble") << "the inexact sample loaded";
+    EXPECT_EQ (bank.sampleNames()[0], "wobble") << "the inexact sample loaded";
 }
 
 TEST_F (GridUndo, RightClickMenuNamesTheStepsAndANewActionDropsTheRedo)

@@ -407,7 +407,7 @@ TEST_F (Lv2Window, ABankEditSendsTheStateChangedNotice)
     runBlock();
     EXPECT_FALSE (noticeSaysStateChanged());
     auto& bank = dsp.getProcessor().getBank();
-    bank.envData[0][3] = 9;
+    bank.setSampleStep (stepField::volume, 0, 3, 9);
     bank.markTrackerDataChanged();
     runBlock();
     EXPECT_TRUE (noticeSaysStateChanged());

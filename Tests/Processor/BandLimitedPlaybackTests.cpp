@@ -47,13 +47,13 @@ void useBusyInstrument (BrindleAudioProcessor& processor)
     auto& bank = processor.getBank();
     for (std::size_t n = 0; n < bank::numSteps; ++n)
     {
-        bank.envData[0][n] = 15 - static_cast<int> (n % 16);
-        bank.noiseData[0][n] = static_cast<int> (n % 4);
-        bank.maskTData[0][n] = 1;
-        bank.maskNData[0][n] = n % 3 == 0 ? 1 : 0;
-        bank.maskEData[0][n] = n % 5 == 0 ? 1 : 0;
+        bank.setSampleStep (stepField::volume, 0, static_cast<int> (n), 15 - static_cast<int> (n % 16));
+        bank.setSampleStep (stepField::noise, 0, static_cast<int> (n), static_cast<int> (n % 4));
+        bank.setSampleStep (stepField::toneOn, 0, static_cast<int> (n), 1);
+        bank.setSampleStep (stepField::noiseOn, 0, static_cast<int> (n), n % 3 == 0 ? 1 : 0);
+        bank.setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), n % 5 == 0 ? 1 : 0);
     }
-    bank.sampleLoopEnd[0] = 63;
+    bank.setSampleLoopEnd (0, 63);
     engine_test::setParameter (processor, paramId::envShape, 1.0f);
     engine_test::setParameter (processor, paramId::envMode, 1.0f);
     engine_test::setParameter (processor, paramId::manualEnvVal, 3.0f);

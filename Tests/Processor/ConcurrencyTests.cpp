@@ -40,11 +40,11 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
     InstrumentBank source;
     for (std::size_t n = 0; n < bank::numSteps; ++n)
     {
-        source.envData[2][n] = static_cast<int> (15 - n % 16);
-        source.noiseData[2][n] = static_cast<int> (n % 32);
-        source.opsData[2][n][bank::opsEnv] = 1;
+        source.setSampleStep (stepField::volume, 2, static_cast<int> (n), static_cast<int> (15 - n % 16));
+        source.setSampleStep (stepField::noise, 2, static_cast<int> (n), static_cast<int> (n % 32));
+        source.setSampleStep (stepField::envelopeOperation, 2, static_cast<int> (n), 1);
     }
-    source.sampleLoopEnd[2] = 63;
+    source.setSampleLoopEnd (2, 63);
     const juce::String pastes[] = { documents::sampleDocument (source, 2), documents::sampleDocument (source, 3) };
 
     int round = 0;
@@ -54,19 +54,19 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
         const auto slot = static_cast<std::size_t> (bank.currentSampleSlot());
 
         // Single values, as the grid writes them.
-        bank.envData[slot][static_cast<std::size_t> (round % 64)] = value % 16;
-        bank.noiseData[slot][0] = value;
-        bank.ornData[1][static_cast<std::size_t> (round % 64)] = value - 16;
+        bank.setSampleStep (stepField::volume, static_cast<int> (slot), round % 64, value % 16);
+        bank.setSampleStep (stepField::noise, static_cast<int> (slot), 0, value);
+        bank.setOrnamentStep (1, round % 64, value - 16);
 
         // A whole sample, as a paste or a file load writes it.
         for (std::size_t n = 0; n < bank::numSteps; ++n)
         {
-            bank.valData[slot][n] = value;
-            bank.maskTData[slot][n] = round % 2;
-            bank.opsData[slot][n][bank::opsTone] = (round / 2) % 2;
+            bank.setSampleStep (stepField::toneOffset, static_cast<int> (slot), static_cast<int> (n), value);
+            bank.setSampleStep (stepField::toneOn, static_cast<int> (slot), static_cast<int> (n), round % 2);
+            bank.setSampleStep (stepField::toneOperation, static_cast<int> (slot), static_cast<int> (n), (round / 2) % 2);
         }
-        bank.sampleLoopStart[slot] = 0;
-        bank.sampleLoopEnd[slot] = value;
+        bank.setSampleLoopStart (static_cast<int> (slot), 0);
+        bank.setSampleLoopEnd (static_cast<int> (slot), value);
 
         // A whole-sample paste through the document reader.
         EXPECT_TRUE (documents::readSampleDocument (bank, pastes[round % 2], static_cast<int> (slot)));
@@ -76,7 +76,7 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
         engine_test::setParameter (processor, paramId::noteVol, static_cast<float> (round % 16));
 
         (void) processor.currentSampleStep.load();
-        (void) bank.currentOrnament.load();
+        (void) bank.selectedOrnament();
         editRounds = ++round;
         std::this_thread::yield();
     }

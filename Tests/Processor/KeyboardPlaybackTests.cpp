@@ -27,9 +27,9 @@ juce::MidiMessage strike (int note, int velocity, int channel = 1)
 void makePlainTone (BrindleAudioProcessor& processor)
 {
     auto& bank = processor.getBank();
-    bank.maskNData[0][0] = 0;
-    bank.maskEData[0][0] = 0;
-    bank.envData[0][0] = 15;
+    bank.setSampleStep (stepField::noiseOn, 0, 0, 0);
+    bank.setSampleStep (stepField::envelopeOn, 0, 0, 0);
+    bank.setSampleStep (stepField::volume, 0, 0, 15);
 }
 
 std::vector<float> play (const std::vector<TimedMessage>& events, int numSamples,

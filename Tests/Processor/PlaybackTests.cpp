@@ -71,7 +71,7 @@ TEST (Sequencer, ReleasingTheUpperNoteRestartsTheSampleButKeepsTheTonePhase)
 {
     BrindleAudioProcessor processor;
     processor.prepareToPlay (rate, 512);
-    processor.getBank().sampleLoopEnd[0] = 63;
+    processor.getBank().setSampleLoopEnd (0, 63);
     engine_test::render (processor, samplesPerTick * 3 + 100, 512,
                          { { 0, engine_test::noteOn (60) }, { samplesPerTick, engine_test::noteOn (64) } });
     const auto phaseBefore = processor.getSequencer().getChip().getState();
@@ -102,17 +102,17 @@ TEST (Sequencer, ChangingActiveSampleMidNoteSwitchesDataWithoutRestarting)
     BrindleAudioProcessor processor;
     processor.prepareToPlay (rate, 512);
     auto& bank = processor.getBank();
-    bank.sampleLoopEnd[0] = 63;
-    bank.envData[1][2] = 4;
-    bank.maskNData[1][2] = 0;
-    bank.maskTData[1][2] = 0;
+    bank.setSampleLoopEnd (0, 63);
+    bank.setSampleStep (stepField::volume, 1, 2, 4);
+    bank.setSampleStep (stepField::noiseOn, 1, 2, 0);
+    bank.setSampleStep (stepField::toneOn, 1, 2, 0);
     engine_test::render (processor, samplesPerTick * 2 + 10, 512, { { 0, engine_test::noteOn (60) } });
     ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2);
 
     engine_test::setParameter (processor, paramId::sample, 2);
     const auto out = engine_test::render (processor, 4, 4);
     EXPECT_EQ (processor.getSequencer().getState().samplePosition, 2);
-    EXPECT_EQ (bank.currentSample.load(), 1);
+    EXPECT_EQ (bank.selectedSample(), 1);
     EXPECT_EQ (out[0], static_cast<float> (0.03996 * 0.25)) << "sample 2, step 2: volume 4, tone and noise off";
 }
 
@@ -129,18 +129,18 @@ TEST (Sequencer, ExtremeBankValuesPlayWithoutNonFiniteOutput)
         const auto opposite = big == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -big;
         for (std::size_t n = 0; n < bank::numSteps; ++n)
         {
-            bank.envData[0][n] = big;
-            bank.noiseData[0][n] = opposite;
-            bank.valData[0][n] = big;
-            bank.opsData[0][n][bank::opsVol] = big;
-            bank.opsData[0][n][bank::opsTone] = 1;
-            bank.opsData[0][n][bank::opsEnv] = round % 2;
-            bank.ornData[1][n] = big;
+            bank.setSampleStep (stepField::volume, 0, static_cast<int> (n), big);
+            bank.setSampleStep (stepField::noise, 0, static_cast<int> (n), opposite);
+            bank.setSampleStep (stepField::toneOffset, 0, static_cast<int> (n), big);
+            bank.setSampleStep (stepField::volumeOperation, 0, static_cast<int> (n), big);
+            bank.setSampleStep (stepField::toneOperation, 0, static_cast<int> (n), 1);
+            bank.setSampleStep (stepField::envelopeOperation, 0, static_cast<int> (n), round % 2);
+            bank.setOrnamentStep (1, static_cast<int> (n), big);
         }
-        bank.sampleLoopStart[0] = big;
-        bank.sampleLoopEnd[0] = opposite;
-        bank.ornamentLoopStart[1] = opposite;
-        bank.ornamentLoopEnd[1] = big;
+        bank.setSampleLoopStart (0, big);
+        bank.setSampleLoopEnd (0, opposite);
+        bank.setOrnamentLoopStart (1, opposite);
+        bank.setOrnamentLoopEnd (1, big);
         engine_test::setParameter (processor, paramId::ornament, 1);
         engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (round * 2 + 1));
         engine_test::setParameter (processor, paramId::cmdSpeed, 1);

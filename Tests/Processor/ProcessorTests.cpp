@@ -153,8 +153,8 @@ TEST (Processor, TheSignalDoesNotDependOnHowTheHostCutsItsBuffers)
         setParameter (p, paramId::envMode, 1);
         setParameter (p, paramId::manualEnvVal, 3);
         auto& bank = p.getBank();
-        bank.maskEData[0][0] = 1;
-        bank.noiseData[0][0] = 1;
+        bank.setSampleStep (stepField::envelopeOn, 0, 0, 1);
+        bank.setSampleStep (stepField::noise, 0, 0, 1);
         p.prepareToPlay (48000.0, 512);
     };
 
@@ -204,11 +204,11 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
         auto& bank = p->getBank();
         for (std::size_t n = 0; n < 8; ++n)
         {
-            bank.envData[0][n] = static_cast<int> (15 - n);
-            bank.maskEData[0][n] = static_cast<int> (n % 2);
-            bank.noiseData[0][n] = static_cast<int> (n);
+            bank.setSampleStep (stepField::volume, 0, static_cast<int> (n), static_cast<int> (15 - n));
+            bank.setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), static_cast<int> (n % 2));
+            bank.setSampleStep (stepField::noise, 0, static_cast<int> (n), static_cast<int> (n));
         }
-        bank.sampleLoopEnd[0] = 7;
+        bank.setSampleLoopEnd (0, 7);
         p->prepareToPlay (44100.0, 512);
     }
 
@@ -228,7 +228,7 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
             for (auto* p : { &blockwise, &perSample })
             {
                 setParameter (*p, paramId::envShape, 0);
-                p->getBank().envData[0][3] = 2;
+                p->getBank().setSampleStep (stepField::volume, 0, 3, 2);
             }
 
         midi.clear();
@@ -306,7 +306,7 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
 {
     BrindleAudioProcessor processor;
     processor.prepareToPlay (44100.0, 512);
-    processor.getBank().envData[3][5] = 9;
+    processor.getBank().setSampleStep (stepField::volume, 3, 5, 9);
     setParameter (processor, paramId::noteVol, 7.0f);
     render (processor, 5000, 512, { { 0, engine_test::noteOn (60) } });
     ASSERT_TRUE (processor.getNoteInput().isNoteActive());
@@ -317,7 +317,7 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
     EXPECT_EQ (processor.getNoteInput().getCurrentNote(), -1);
     EXPECT_EQ (processor.currentSampleStep.load(), -1);
     EXPECT_EQ (processor.getSequencer().getState().toneBase, 0.0);
-    EXPECT_EQ (processor.getBank().envData[3][5].get(), 9);
+    EXPECT_EQ (processor.getBank().tables().envData[3][5].get(), 9);
     EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), 7.0f);
 }
 

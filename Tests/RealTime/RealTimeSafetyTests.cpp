@@ -104,9 +104,9 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             if (block % 4 < 2)
             {
                 history.begin ("volume drag");
-                bank.envData[0][static_cast<std::size_t> (block % 64)] = block % 16;
-                bank.ornData[static_cast<std::size_t> (block % 17)][3] = block % 25 - 12;
-                bank.opsData[0][static_cast<std::size_t> (block % 64)][bank::opsEnv] = (block / 4) % 2;
+                bank.setSampleStep (stepField::volume, 0, block % 64, block % 16);
+                bank.setOrnamentStep (block % 17, 3, block % 25 - 12);
+                bank.setSampleStep (stepField::envelopeOperation, 0, block % 64, (block / 4) % 2);
                 history.commit();
             }
             if (block % 4 == 1 || block % 4 == 2)

@@ -53,34 +53,34 @@ struct BankSnapshot
         for (int s = 0; s < bank::numSamples; ++s)
         {
             auto& sample = snapshot.samples[at (s)];
-            sample.name = source.sampleNames[at (s)];
-            sample.loopStart = source.sampleLoopStart[at (s)];
-            sample.loopEnd = source.sampleLoopEnd[at (s)];
+            sample.name = source.sampleNames()[at (s)];
+            sample.loopStart = source.tables().sampleLoopStart[at (s)];
+            sample.loopEnd = source.tables().sampleLoopEnd[at (s)];
 
             for (int step = 0; step < bank::numSteps; ++step)
             {
                 const auto i = at (step), slot = at (s);
-                sample.fields[env][i] = source.envData[slot][i];
-                sample.fields[noise][i] = source.noiseData[slot][i];
-                sample.fields[val][i] = source.valData[slot][i];
-                sample.fields[maskT][i] = source.maskTData[slot][i];
-                sample.fields[maskN][i] = source.maskNData[slot][i];
-                sample.fields[maskE][i] = source.maskEData[slot][i];
-                sample.fields[opsVol][i] = source.opsData[slot][i][bank::opsVol];
-                sample.fields[opsTone][i] = source.opsData[slot][i][bank::opsTone];
-                sample.fields[opsEnv][i] = source.opsData[slot][i][bank::opsEnv];
+                sample.fields[env][i] = source.tables().envData[slot][i];
+                sample.fields[noise][i] = source.tables().noiseData[slot][i];
+                sample.fields[val][i] = source.tables().valData[slot][i];
+                sample.fields[maskT][i] = source.tables().maskTData[slot][i];
+                sample.fields[maskN][i] = source.tables().maskNData[slot][i];
+                sample.fields[maskE][i] = source.tables().maskEData[slot][i];
+                sample.fields[opsVol][i] = source.tables().opsData[slot][i][bank::opsVol];
+                sample.fields[opsTone][i] = source.tables().opsData[slot][i][bank::opsTone];
+                sample.fields[opsEnv][i] = source.tables().opsData[slot][i][bank::opsEnv];
             }
         }
 
         for (int o = 0; o < bank::numOrnaments; ++o)
         {
             auto& ornament = snapshot.ornaments[at (o)];
-            ornament.name = source.ornamentNames[at (o)];
-            ornament.loopStart = source.ornamentLoopStart[at (o)];
-            ornament.loopEnd = source.ornamentLoopEnd[at (o)];
+            ornament.name = source.ornamentNames()[at (o)];
+            ornament.loopStart = source.tables().ornamentLoopStart[at (o)];
+            ornament.loopEnd = source.tables().ornamentLoopEnd[at (o)];
 
             for (int step = 0; step < bank::numSteps; ++step)
-                ornament.offsets[at (step)] = source.ornData[at (o)][at (step)];
+                ornament.offsets[at (step)] = source.tables().ornData[at (o)][at (step)];
         }
 
         return snapshot;
@@ -92,34 +92,34 @@ struct BankSnapshot
         {
             const auto& sample = samples[at (s)];
             const auto slot = at (s);
-            target.sampleNames[slot] = sample.name;
-            target.sampleLoopStart[slot] = sample.loopStart;
-            target.sampleLoopEnd[slot] = sample.loopEnd;
+            target.setSampleName (static_cast<int> (slot), sample.name);
+            target.setSampleLoopStart (static_cast<int> (slot), sample.loopStart);
+            target.setSampleLoopEnd (static_cast<int> (slot), sample.loopEnd);
 
             for (int step = 0; step < bank::numSteps; ++step)
             {
                 const auto i = at (step);
-                target.envData[slot][i] = sample.fields[env][i];
-                target.noiseData[slot][i] = sample.fields[noise][i];
-                target.valData[slot][i] = sample.fields[val][i];
-                target.maskTData[slot][i] = sample.fields[maskT][i];
-                target.maskNData[slot][i] = sample.fields[maskN][i];
-                target.maskEData[slot][i] = sample.fields[maskE][i];
-                target.opsData[slot][i][bank::opsVol] = sample.fields[opsVol][i];
-                target.opsData[slot][i][bank::opsTone] = sample.fields[opsTone][i];
-                target.opsData[slot][i][bank::opsEnv] = sample.fields[opsEnv][i];
+                target.setSampleStep (stepField::volume, static_cast<int> (slot), static_cast<int> (i), sample.fields[env][i]);
+                target.setSampleStep (stepField::noise, static_cast<int> (slot), static_cast<int> (i), sample.fields[noise][i]);
+                target.setSampleStep (stepField::toneOffset, static_cast<int> (slot), static_cast<int> (i), sample.fields[val][i]);
+                target.setSampleStep (stepField::toneOn, static_cast<int> (slot), static_cast<int> (i), sample.fields[maskT][i]);
+                target.setSampleStep (stepField::noiseOn, static_cast<int> (slot), static_cast<int> (i), sample.fields[maskN][i]);
+                target.setSampleStep (stepField::envelopeOn, static_cast<int> (slot), static_cast<int> (i), sample.fields[maskE][i]);
+                target.setSampleStep (stepField::volumeOperation, static_cast<int> (slot), static_cast<int> (i), sample.fields[opsVol][i]);
+                target.setSampleStep (stepField::toneOperation, static_cast<int> (slot), static_cast<int> (i), sample.fields[opsTone][i]);
+                target.setSampleStep (stepField::envelopeOperation, static_cast<int> (slot), static_cast<int> (i), sample.fields[opsEnv][i]);
             }
         }
 
         for (int o = 0; o < bank::numOrnaments; ++o)
         {
             const auto& ornament = ornaments[at (o)];
-            target.ornamentNames[at (o)] = ornament.name;
-            target.ornamentLoopStart[at (o)] = ornament.loopStart;
-            target.ornamentLoopEnd[at (o)] = ornament.loopEnd;
+            target.setOrnamentName (o, ornament.name);
+            target.setOrnamentLoopStart (o, ornament.loopStart);
+            target.setOrnamentLoopEnd (o, ornament.loopEnd);
 
             for (int step = 0; step < bank::numSteps; ++step)
-                target.ornData[at (o)][at (step)] = ornament.offsets[at (step)];
+                target.setOrnamentStep (o, step, ornament.offsets[at (step)]);
         }
     }
 

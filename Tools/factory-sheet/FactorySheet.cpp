@@ -32,8 +32,8 @@ const juce::Colour background { 0xff15171c }, cellBackground { 0xff1f232b }, wav
 bool usesEnvelope (const InstrumentBank& bank, int slot)
 {
     const auto s = static_cast<std::size_t> (slot);
-    for (int step = 0; step <= bank.sampleLoopEnd[s]; ++step)
-        if (bank.maskEData[s][static_cast<std::size_t> (step)] != 0)
+    for (int step = 0; step <= bank.tables().sampleLoopEnd[s]; ++step)
+        if (bank.tables().maskEData[s][static_cast<std::size_t> (step)] != 0)
             return true;
     return false;
 }
@@ -179,7 +179,7 @@ int main (int argc, char** argv)
             const auto envelope = usesEnvelope (bank, slot);
             const auto out = play (bankName, slot, envelope);
             const auto levels = measure (out);
-            const auto& name = bank.sampleNames[static_cast<std::size_t> (slot)];
+            const auto& name = bank.sampleNames()[static_cast<std::size_t> (slot)];
 
             const juce::Rectangle<int> cell (margin + (slot % columns) * (cellWidth + margin),
                                              titleHeight + (slot / columns) * (cellHeight + margin), cellWidth, cellHeight);

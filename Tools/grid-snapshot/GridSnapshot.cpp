@@ -8,6 +8,7 @@
 // decides whether it asks about the sample or the ornament. --refused loads FILE as a sample, as
 // the Load button does, so that a refusal's notice is on show.
 
+#include "Editor/ProcessorGridModel.h"
 #include "Grid/TrackerGrid.h"
 #include "Processor/BrindleAudioProcessor.h"
 
@@ -34,26 +35,26 @@ void fillDemoBank (InstrumentBank& bank)
     for (std::size_t step = 0; step < 20; ++step)
     {
         const auto n = static_cast<int> (step);
-        bank.envData[s][step] = juce::jmax (0, 15 - n);
-        bank.noiseData[s][step] = (n * 7) % 32;
-        bank.valData[s][step] = n % 5 == 0 ? 0 : (n % 2 == 0 ? 16 * n : -3 * n);
-        bank.maskTData[s][step] = n % 3 == 0 ? 0 : 1;
-        bank.maskNData[s][step] = n % 2;
-        bank.maskEData[s][step] = n % 4 == 1 ? 1 : 0;
-        bank.opsData[s][step][bank::opsVol] = n % 3;
-        bank.opsData[s][step][bank::opsTone] = n % 4 == 2 ? 1 : 0;
-        bank.opsData[s][step][bank::opsEnv] = n % 5 == 3 ? 1 : 0;
+        bank.setSampleStep (stepField::volume, static_cast<int> (s), static_cast<int> (step), juce::jmax (0, 15 - n));
+        bank.setSampleStep (stepField::noise, static_cast<int> (s), static_cast<int> (step), (n * 7) % 32);
+        bank.setSampleStep (stepField::toneOffset, static_cast<int> (s), static_cast<int> (step), n % 5 == 0 ? 0 : (n % 2 == 0 ? 16 * n : -3 * n));
+        bank.setSampleStep (stepField::toneOn, static_cast<int> (s), static_cast<int> (step), n % 3 == 0 ? 0 : 1);
+        bank.setSampleStep (stepField::noiseOn, static_cast<int> (s), static_cast<int> (step), n % 2);
+        bank.setSampleStep (stepField::envelopeOn, static_cast<int> (s), static_cast<int> (step), n % 4 == 1 ? 1 : 0);
+        bank.setSampleStep (stepField::volumeOperation, static_cast<int> (s), static_cast<int> (step), n % 3);
+        bank.setSampleStep (stepField::toneOperation, static_cast<int> (s), static_cast<int> (step), n % 4 == 2 ? 1 : 0);
+        bank.setSampleStep (stepField::envelopeOperation, static_cast<int> (s), static_cast<int> (step), n % 5 == 3 ? 1 : 0);
     }
-    bank.sampleLoopStart[s] = 4;
-    bank.sampleLoopEnd[s] = 11;
-    bank.sampleNames[s] = "Lead pluck";
+    bank.setSampleLoopStart (static_cast<int> (s), 4);
+    bank.setSampleLoopEnd (static_cast<int> (s), 11);
+    bank.setSampleName (static_cast<int> (s), "Lead pluck");
 
     constexpr int arpeggio[] { 0, 4, 7, 12, -12, 0, 24, -5 };
     for (std::size_t step = 0; step < 24; ++step)
-        bank.ornData[1][step] = arpeggio[step % 8];
-    bank.ornamentLoopStart[1] = 8;
-    bank.ornamentLoopEnd[1] = 15;
-    bank.ornamentNames[1] = "Major arp";
+        bank.setOrnamentStep (1, static_cast<int> (step), arpeggio[step % 8]);
+    bank.setOrnamentLoopStart (1, 8);
+    bank.setOrnamentLoopEnd (1, 15);
+    bank.setOrnamentName (1, "Major arp");
 }
 
 int intOption (const juce::StringArray& args, const char* name, int fallback)
@@ -83,8 +84,8 @@ int main (int argc, char** argv)
     if (args.contains ("--demo"))
         fillDemoBank (bank);
 
-    bank.currentSample = intOption (args, "--sample", 1) - 1;
-    bank.currentOrnament = intOption (args, "--ornament", 0);
+    bank.selectSample (intOption (args, "--sample", 1) - 1);
+    bank.selectOrnament (intOption (args, "--ornament", 0));
     processor.currentSampleStep = intOption (args, "--play", -1);
 
     int width = 756, height = 224;
@@ -100,7 +101,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    TrackerGrid grid (processor);
+    TrackerGrid grid (gridModelOf (processor));
     grid.setSize (width, height);
     grid.setPage (intOption (args, "--page", 1) - 1);
 
@@ -114,7 +115,7 @@ int main (int argc, char** argv)
         pressAt (grid, grid.getToggleArea().getCentre());
 
     if (const auto question = intOption (args, "--confirm", 0); question == 1 || question == 2)
-        pressAt (grid, grid.getButtonArea (question == 1 ? 3 : 4).getCentre());
+        pressAt (grid, grid.getButtonArea (question == 1 ? ToolbarControl::resetOrSaveAll : ToolbarControl::resetAllOrLoadAll).getCentre());
 
     if (const auto refused = args.indexOf ("--refused"); refused >= 0 && refused + 1 < args.size())
     {
