@@ -155,6 +155,40 @@ void BM_HeavyInstrumentWheelHeld (benchmark::State& state)
     renderHeldNote (state, makeHeavyForKeyboard, 11000);
 }
 
+// The heavy instrument playing a held chord of four keys, a key a tick (Chord Up, Chord Speed
+// 1), with the vibrato at its full depth, velocity on and the modulation wheel moving every 32
+// samples: a new note and a new vibrato period at every tick.
+void BM_HeavyInstrumentChordAndVibrato (benchmark::State& state)
+{
+    BrindleAudioProcessor processor;
+    makeHeavyForKeyboard (processor);
+    setParameter (processor, paramId::chordMode, 1);
+    setParameter (processor, paramId::chordSpeed, 1);
+    setParameter (processor, paramId::vibratoDepth, 100);
+    setParameter (processor, paramId::vibratoSpeed, 6);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    for (const auto note : { 45, 49, 52, 57 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (50 + note)), 0);
+    processor.processBlock (buffer, midi);
+    int wheel = 0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        for (int position = 0; position < blockSize; position += 32)
+        {
+            wheel = (wheel + 37) % 128;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, wheel), position);
+        }
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportPerSample (state);
+}
+
 void BM_NoteChangingEveryBlock (benchmark::State& state)
 {
     BrindleAudioProcessor processor;
@@ -186,5 +220,6 @@ BENCHMARK (BM_HeavyInstrumentBandLimitedEnvelope);
 BENCHMARK (BM_NoteChangingEveryBlock);
 BENCHMARK (BM_HeavyInstrumentWheelMoving);
 BENCHMARK (BM_HeavyInstrumentWheelHeld);
+BENCHMARK (BM_HeavyInstrumentChordAndVibrato);
 
 BENCHMARK_MAIN();

@@ -10,8 +10,9 @@
 # and with the parameters varied (shape, pitch mode, ratio, command, start steps, global noise
 # and volume); band-limited at 96 kHz in 24 bits; blocks of 333 samples; and a generated song of
 # pitch bends, velocities, overlapping notes and notes below the tone period's range, at a bend
-# range of 12 and 24 with velocity on. Prints one line per difference and a summary; exits 1
-# when any pair differs or a render fails. About 560 renders per binary: a few minutes.
+# range of 12 and 24 with velocity on; and a song of chords, tempo changes and modulation-wheel
+# moves. Prints one line per difference and a summary; exits 1
+# when any pair differs or a render fails. About 590 renders per binary: a few minutes.
 set -euo pipefail
 
 usage() { echo "usage: $0 BEFORE AFTER [--keep DIR]" >&2; exit 2; }
@@ -69,6 +70,55 @@ for i, note in enumerate(list(range(30, 100, 3)) + [104, 108, 116, 127, 32, 33, 
     if i % 6 == 4:   # the wheel set while nothing sounds
         events.append((tick + length + 15, 0, bytes([0xE0, 0, 0x20])))
     tick += length + (0 if i % 2 else 30)
+events.sort(key=lambda e: (e[0], e[1]))
+
+track = bytearray(b"\x00\xFF\x51\x03" + (500000).to_bytes(3, "big"))
+last = 0
+for when, _, data in events:
+    track += vlq(when - last) + data
+    last = when
+track += b"\x00\xFF\x2F\x00"
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+
+# A song for the keyboard's later parameters, played at their defaults: chords struck at once and
+# broken, keys joining and leaving held chords (up to 16 held), the modulation wheel moving on
+# several channels, and the tempo changing mid-song.
+chords_midi="$work/chords.mid"
+python3 - "$chords_midi" <<'EOF'
+import random, struct, sys
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+random.seed(34)
+events = []   # (tick, order, bytes)
+tick = 0
+for i in range(40):
+    size = [2, 3, 4, 16][i % 4]
+    root = 36 + (i * 5) % 36
+    keys = [root + k * (2 if size == 16 else 4) for k in range(size)]
+    length = 240 + 60 * (i % 3)
+    for k, key in enumerate(keys):
+        at = tick + (0 if i % 2 else 7 * k)   # struck together, or broken
+        events.append((at, 1, bytes([0x90 | (k % 3), key, 20 + (k * 13 + i) % 108])))
+        release = tick + length - (0 if k % 2 else length // 4 * (k % 3))
+        events.append((release, 1, bytes([0x80 | (k % 3), key, 64])))
+    if i % 5 == 2:   # a key joining the held chord and leaving it
+        events.append((tick + length // 3, 1, bytes([0x90, root + 1, 90])))
+        events.append((tick + 2 * length // 3, 1, bytes([0x80, root + 1, 0])))
+    for t in range(0, length, 17):
+        events.append((tick + t, 0, bytes([0xB0 | (t % 4), 1, random.randrange(128)])))
+    if i % 7 == 3:   # a tempo change
+        events.append((tick + length // 2, 0, b"\xFF\x51\x03" + random.choice([300000, 428571, 600000, 750000]).to_bytes(3, "big")))
+    tick += length + (0 if i % 3 else 40)
 events.sort(key=lambda e: (e[0], e[1]))
 
 track = bytearray(b"\x00\xFF\x51\x03" + (500000).to_bytes(3, "big"))
@@ -152,6 +202,21 @@ for bank in bass leads; do
         render "bends-$bank-$sample" --midi "$bends_midi" --bank "factory:$bank" --set sample=$sample \
             --set ornament=$sample --set pitchBendRange=24 --set velocityOn=1 --set envShape=0 --block 333
     done
+done
+
+# Chords, tempo changes and the modulation wheel, every new parameter at its default.
+for sample in 1 2 3 4; do
+    for mode in 0 1; do
+        chords=(--midi "$chords_midi" --bank "$demo_bank" --set sample=$sample --set ornament=$sample
+                --set perfectTune=$mode --set velocityOn=$mode --set pitchBendRange=$((mode * 7)) --set envShape=$((sample % 5)))
+        render "chords-$sample-$mode" "${chords[@]}"
+        render "chords-$sample-$mode-block333" "${chords[@]}" --block 333
+        render "chords-$sample-$mode-bandlimited" "${chords[@]}" --set bandLimited=1 --rate 96000 --bits 24
+    done
+done
+for bank in $banks; do
+    render "chords-$bank" --midi "$chords_midi" --bank "factory:$bank" --set sample=5 --set ornament=5 --set cmdType=3 \
+        --set cmdSpeed=1 --set cmdSteps=30
 done
 
 echo "$total cases: $((total - differing - failed)) identical, $differing differing, $failed failed"

@@ -16,6 +16,9 @@ constexpr double highestPositiveNoise = noiseRange / 2.0 - 1.0;   // 16..31 stan
 constexpr double maxVolume = psg::maxVolume;
 constexpr double maxAmplitude = psg::maxAmplitude;
 constexpr double maxVelocity = 127.0;
+constexpr double maxModulation = 127.0;
+constexpr double centsPerSemitone = 100.0;
+constexpr double twoPi = 6.283185307179586476925286766559;
 
 // The envelope offset accumulates as a signed 8-bit value, -128..127.
 constexpr double envelopeOffsetLow = -128.0;
@@ -94,6 +97,7 @@ void InstrumentSequencer::reset() noexcept
     outputMode.reset();
     registersValid = false;
     tickRateFor = -1.0;
+    chordPlaying = false;
 }
 
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
@@ -195,7 +199,6 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
     const auto sampleRateHz = input.sampleRateHz;
 
     const auto controls = readControls (parameters);
-    const auto expression = readExpression (parameters, input.pitchBend, input.velocity);
     const auto& periods = basePeriodsFor (frequency, parameters);
 
     carryOver (periods, controls.command);
@@ -206,6 +209,13 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
 
     if (fullStart || pitchStart)
         start (fullStart, periods, controls);
+
+    followChord (input, fullStart || pitchStart);
+    // The chord's key and the vibrato of this sample: a tick's change sounds from the sample
+    // after it, as the step's does.
+    const auto chordNow = chordPitch (periods, parameters);
+    auto expression = readExpression (parameters, input.pitchBend, chordPlaying ? chord.velocity() : input.velocity);
+    expression.vibratoSemitones = state.vibratoSemitones;
 
     state.lastGate = gate;
     state.lastFrequency = frequency;
@@ -222,12 +232,12 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
         state.tickCounter -= samplesPerTick;
         if (gate > 0.5)
         {
-            tick (controls, step, sampleIndex, ornamentIndex, parameters);
+            tick (controls, step, sampleIndex, ornamentIndex, parameters, input);
             ticked = true;
         }
     }
 
-    buildRegisters (controls, step, expression);
+    buildRegisters (controls, step, expression, chordNow);
 
     // Remember what fed this pass. A tick moves the state, so the next sample needs a full pass.
     lastSampleIndex = sampleIndex;
@@ -274,6 +284,9 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
     state.envelopeOffsetAccumulator = 0.0;
     state.commandCounter = 0;
     state.gateCounter = 0;
+    state.chordCounter = 0;
+    state.vibratoTicks = 0;
+    state.vibratoSemitones = 0.0;
     state.soundOn = true;
     state.envelopeBase = periods.envelope;
 
@@ -341,9 +354,89 @@ void InstrumentSequencer::applySlideStep (Command command, double steps) noexcep
     }
 }
 
-void InstrumentSequencer::tick (const Controls& controls, const StepValues& step, int sampleIndex,
-                                int ornamentIndex, const EngineParameters& parameters) noexcept
+// Chords: with Chord on, the held keys take turns on the tick (ChordCycle.h), a key every Chord
+// Speed ticks. The sounding key's note reaches the registers as a ratio of base periods applied to
+// the working periods (buildRegisters), so a step changes the note only: no start, no glide.
+void InstrumentSequencer::followChord (const SequencerInput& input, bool started) noexcept
 {
+    const auto order = chordOrderFrom (input.parameters[Param::chordMode]);
+    const auto playing = order != ChordOrder::off && input.heldKeys != nullptr && input.gate > 0.0;
+
+    if (playing)
+    {
+        const auto& held = *input.heldKeys;
+        // A chord begins with the instrument's start, or when it is turned on or its order changes.
+        if (started || ! chordPlaying || order != chordOrder)
+            chord.begin (held, order);
+        else if (held.changes != lastHeldChanges)
+            chord.follow (held, order);
+        lastHeldChanges = held.changes;
+    }
+
+    chordPlaying = playing;
+    chordOrder = order;
+}
+
+InstrumentSequencer::ChordPitch InstrumentSequencer::chordPitch (const BasePeriods& started,
+                                                                 const EngineParameters& parameters) noexcept
+{
+    ChordPitch pitch;
+    if (! chordPlaying || chord.note() < 0)
+        return pitch;
+
+    if (chord.note() != chordTuningNote)
+    {
+        chordTuningNote = chord.note();
+        chordTuningFrequency = tuning::noteFrequency (chordTuningNote);
+    }
+
+    pitch.sounding = periodsThrough (chordTuningCache, chordTuningFrequency, parameters);
+    pitch.started = started;
+    pitch.shifted = pitch.sounding.tone != started.tone || pitch.sounding.envelope != started.envelope;
+    return pitch;
+}
+
+// The vibrato: a sine of the ticks since the note's start, Vibrato Depth cents at the modulation
+// wheel's top, Vibrato Speed ticks a cycle, read on the tick like an ornament's step. It joins
+// the bend in scaling the periods.
+void InstrumentSequencer::tickVibrato (const EngineParameters& p, int modulation) noexcept
+{
+    const auto& depthRow = rowOf (Param::vibratoDepth);
+    const auto& speedRow = rowOf (Param::vibratoSpeed);
+    // Whole values held to the rows' ranges (a value that is not a number reads as the lowest).
+    const auto depth = std::clamp (truncateToInt (p[Param::vibratoDepth]), depthRow.minimum, depthRow.maximum);
+    const auto speed = static_cast<std::int64_t> (std::clamp (truncateToInt (p[Param::vibratoSpeed]), speedRow.minimum, speedRow.maximum));
+
+    state.vibratoTicks += 1;
+    if (depth == 0 || modulation <= 0)
+    {
+        state.vibratoSemitones = 0.0;
+        return;
+    }
+
+    // The count taken modulo the cycle keeps the sine's argument small however long the note.
+    const auto phase = static_cast<double> (state.vibratoTicks % speed) / static_cast<double> (speed);
+    const auto cents = depth * (std::min (modulation, 127) / maxModulation);
+    state.vibratoSemitones = cents / centsPerSemitone * std::sin (twoPi * phase);
+}
+
+void InstrumentSequencer::tick (const Controls& controls, const StepValues& step, int sampleIndex,
+                                int ornamentIndex, const EngineParameters& parameters, const SequencerInput& input) noexcept
+{
+    if (chordPlaying)
+    {
+        const auto& speedRow = rowOf (Param::chordSpeed);
+        const auto speed = std::clamp (truncateToInt (parameters[Param::chordSpeed]), speedRow.minimum, speedRow.maximum);
+        state.chordCounter += 1;
+        if (state.chordCounter >= speed)
+        {
+            state.chordCounter = 0;
+            chord.step (*input.heldKeys, chordOrder);
+        }
+    }
+
+    tickVibrato (parameters, input.modulation);
+
     // Gate command: on ticks of sound, then off ticks of silence, repeating.
     if (controls.command == Command::gate)
     {
@@ -413,7 +506,11 @@ void InstrumentSequencer::tick (const Controls& controls, const StepValues& step
 
 const BasePeriods& InstrumentSequencer::basePeriodsFor (double frequency, const EngineParameters& p) noexcept
 {
-    auto& c = tuningCache;
+    return periodsThrough (tuningCache, frequency, p);
+}
+
+const BasePeriods& InstrumentSequencer::periodsThrough (TuningCache& c, double frequency, const EngineParameters& p) noexcept
+{
     if (frequency != c.frequency || p[Param::perfectTune] != c.perfectTune || p[Param::ratioIdx] != c.ratioIdx
         || p[Param::envMode] != c.envMode || p[Param::manualEnvVal] != c.manualEnvVal)
     {
@@ -450,16 +547,29 @@ double InstrumentSequencer::bendMultiplier (double semitones) noexcept
 }
 
 void InstrumentSequencer::buildRegisters (const Controls& controls, const StepValues& step,
-                                          const Expression& expression) noexcept
+                                          const Expression& expression, const ChordPitch& pitch) noexcept
 {
-    // The bend scales the working periods where the slides and the portamento left them, so
-    // it moves the pitch by the same interval whatever they do; "Native Pitch" keeps whole
-    // periods. Without a bend the periods are used exactly as they are.
+    // A chord's key takes the working periods to its own note by the ratio of the two notes'
+    // base periods: the slides, the portamento's way so far and the manual envelope carry on.
     auto toneBase = state.toneBase;
     auto envelopeBase = state.envelopeBase;
-    if (expression.bendSemitones != 0.0)
+    if (pitch.shifted)
     {
-        const auto multiplier = bendMultiplier (expression.bendSemitones);
+        const auto& started = pitch.started;
+        const auto& sounding = pitch.sounding;
+        if (sounding.tone != started.tone && started.tone > 0.0)
+            toneBase = toneBase / started.tone * sounding.tone;
+        if (sounding.envelope != started.envelope && started.envelope > 0.0)
+            envelopeBase = envelopeBase / started.envelope * sounding.envelope;
+    }
+
+    // The bend and the vibrato scale the working periods where the slides and the portamento
+    // left them, so they move the pitch by the same interval whatever they do; "Native Pitch"
+    // keeps whole periods. Without either the periods are used exactly as they are.
+    const auto semitones = expression.bendSemitones + expression.vibratoSemitones;
+    if (semitones != 0.0)
+    {
+        const auto multiplier = bendMultiplier (semitones);
         const auto bent = [&expression, multiplier] (double period) {
             return expression.wholePeriods ? std::floor (period * multiplier) : period * multiplier;
         };

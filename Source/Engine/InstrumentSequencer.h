@@ -73,6 +73,7 @@
 
 #include "PsgChip.h"
 #include "BankTables.h"
+#include "ChordCycle.h"
 #include "EngineParameters.h"
 #include "OutputModeSwitch.h"
 #include "Tuning.h"
@@ -95,6 +96,8 @@ struct SequencerInput
     double sampleRateHz;
     int pitchBend = 8192;       // the bend wheel's 14-bit value, 8192 at rest
     int velocity = 127;         // the sounding note's velocity, 1..127
+    const HeldKeys* heldKeys = nullptr;   // the keys a chord plays; none: no chord
+    int modulation = 0;         // the modulation wheel, 0..127
 };
 
 // The tracker half of the engine, one output sample at a time. Audio thread only: it reads
@@ -125,7 +128,8 @@ public:
 
         if (! canReuseRegisters (input.parametersUnchanged, input.frequency, input.gate, input.trigger,
                                  bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex)
-            || input.pitchBend != lastPitchBend || input.velocity != lastVelocity)
+            || input.pitchBend != lastPitchBend || input.velocity != lastVelocity
+            || (chordPlaying && input.heldKeys != nullptr && input.heldKeys->changes != lastHeldChanges))
             return false;
 
         state.tickCounter += 1.0;
@@ -154,6 +158,9 @@ public:
         double envelopeOffsetAccumulator = 0.0;  // wrapped as a signed 8-bit value
         std::int64_t commandCounter = 0;         // ticks since the slide command last acted
         std::int64_t gateCounter = 0;            // ticks in the gate command's current phase
+        std::int64_t chordCounter = 0;           // ticks since the chord last stepped
+        std::int64_t vibratoTicks = 0;           // ticks since the note's start: the vibrato's phase
+        double vibratoSemitones = 0.0;           // the vibrato's pitch from the last tick on
         bool soundOn = true;                     // the gate command's state
         double tickCounter = 0.0;                // samples toward the next tick
         int samplePosition = 0;                  // a step; any int, as the loop points are the bank's own
@@ -200,6 +207,14 @@ private:
         bool bendsEnvelope = true;     // a manual envelope period follows no note, so no bend
         bool velocityScales = false;
         int velocity = 127;
+        double vibratoSemitones = 0.0; // on top of the bend, as the last tick set it
+    };
+
+    // The chord's note as it sounds, on top of the note the instrument started with.
+    struct ChordPitch
+    {
+        bool shifted = false;          // false: the instrument's own note sounds
+        BasePeriods sounding, started;
     };
 
     static Controls readControls (const EngineParameters& parameters) noexcept;
@@ -207,12 +222,24 @@ private:
     void carryOver (const BasePeriods& periods, Command command) noexcept;
     void start (bool fullTrigger, const BasePeriods& periods, const Controls& controls) noexcept;
     void tick (const Controls& controls, const StepValues& step, int sampleIndex, int ornamentIndex,
-               const EngineParameters& parameters) noexcept;
+               const EngineParameters& parameters, const SequencerInput& input) noexcept;
+    void followChord (const SequencerInput& input, bool started) noexcept;
+    void tickVibrato (const EngineParameters& parameters, int modulation) noexcept;
+    ChordPitch chordPitch (const BasePeriods& started, const EngineParameters& parameters) noexcept;
     void applySlideStep (Command command, double steps) noexcept;
-    void buildRegisters (const Controls& controls, const StepValues& step, const Expression& expression) noexcept;
+    void buildRegisters (const Controls& controls, const StepValues& step, const Expression& expression,
+                         const ChordPitch& pitch) noexcept;
     double ornamentDivisor (int ornamentOffset) noexcept;
     double bendMultiplier (double semitones) noexcept;
     const BasePeriods& basePeriodsFor (double frequency, const EngineParameters& parameters) noexcept;
+
+    // The base periods of a frequency, through a cache of the last.
+    struct TuningCache
+    {
+        double frequency = -1.0, perfectTune = -1.0, ratioIdx = -1.0, envMode = -1.0, manualEnvVal = -1.0;
+        BasePeriods periods;
+    };
+    static const BasePeriods& periodsThrough (TuningCache& cache, double frequency, const EngineParameters& parameters) noexcept;
 
     const BankTables& bank;
     std::atomic<int>& sampleStep;
@@ -269,19 +296,24 @@ private:
     int lastOrnamentIndex = -1;
     int lastPitchBend = 8192;
     int lastVelocity = 127;
+    std::uint32_t lastHeldChanges = 0;
     bool registersValid = false;
+
+    // The chord: which held key sounds, and whether a chord played at the last pass.
+    ChordCycle chord;
+    ChordOrder chordOrder = ChordOrder::off;
+    bool chordPlaying = false;
 
     // Derived from the rate only when it changes.
     double tickRateFor = -1.0;
     double samplesPerTick = 882.0;
 
     // The base periods only change with the note and four parameters: spare the division.
-    struct TuningCache
-    {
-        double frequency = -1.0, perfectTune = -1.0, ratioIdx = -1.0, envMode = -1.0, manualEnvVal = -1.0;
-        BasePeriods periods;
-    };
     TuningCache tuningCache;
+    // The same for the chord's sounding key, and that key's frequency.
+    TuningCache chordTuningCache;
+    int chordTuningNote = -1;
+    double chordTuningFrequency = 440.0;
 
     // 2^(offset / 12) for the last ornament offset: the offset changes at most once per tick.
     int cachedOrnamentOffset = 0;

@@ -9,11 +9,13 @@ NoteInput::NoteInput (std::atomic<int>& playStep) noexcept
 
 void NoteInput::reset() noexcept
 {
-    heldNoteCount = 0;
+    held.count = 0;
+    ++held.changes;
     noteActive = false;
     setCurrentNote (-1);
     currentVelocity = fullVelocity;
     bend = bendCentre;
+    wheel = 0;
 }
 
 void NoteInput::setCurrentNote (int note) noexcept
@@ -41,12 +43,22 @@ NoteInput::Effect NoteInput::handleMessage (const std::uint8_t* data, int size) 
     }
 
     if (kind == 0xb0)
-        return handleController (data[1] & 0x7f);
+        return handleController (data[1] & 0x7f, data[2] & 0x7f);
 
     if (kind == 0x90 && velocity > 0)
     {
         // A malformed velocity byte above 127 still strikes the note, at full velocity.
-        notePressed (note, velocity < fullVelocity ? velocity : fullVelocity);
+        const auto struck = velocity < fullVelocity ? velocity : fullVelocity;
+
+        // A chord's key joins the keys held; only the first key starts the instrument.
+        const auto joinsChord = chords && held.count > 0 && ! (held.count == 1 && held.note (0) == note);
+        if (joinsChord)
+        {
+            hold (note, struck);
+            return Effect::none;
+        }
+
+        notePressed (note, struck);
         return Effect::noteOn;
     }
 
@@ -56,11 +68,14 @@ NoteInput::Effect NoteInput::handleMessage (const std::uint8_t* data, int size) 
     return Effect::none;
 }
 
-NoteInput::Effect NoteInput::handleController (int controller) noexcept
+NoteInput::Effect NoteInput::handleController (int controller, int value) noexcept
 {
-    // The value byte plays no part: hosts send these with 0, some with other values.
+    // Only the wheel's value matters: hosts send the others with 0, some with other values.
     switch (controller)
     {
+        case modulationWheel:
+            wheel = value;
+            return Effect::none;
         case allSoundOff:
             releaseAll();
             return Effect::soundOff;
@@ -69,6 +84,7 @@ NoteInput::Effect NoteInput::handleController (int controller) noexcept
             return Effect::none;
         case resetAllControllers:
             bend = bendCentre;
+            wheel = 0;
             return Effect::none;
         default:
             return Effect::none;
@@ -77,33 +93,41 @@ NoteInput::Effect NoteInput::handleController (int controller) noexcept
 
 void NoteInput::releaseAll() noexcept
 {
-    heldNoteCount = 0;
+    held.count = 0;
+    ++held.changes;
     setCurrentNote (-1);
     noteActive = false;
     sampleStep.store (-1);
 }
 
-void NoteInput::notePressed (int note, int velocity) noexcept
+void NoteInput::hold (int note, int velocity) noexcept
 {
     // A note struck again keeps its place in the stack and takes the new velocity.
     bool alreadyHeld = false;
-    for (int i = 0; i < heldNoteCount; ++i)
+    for (int i = 0; i < held.count; ++i)
     {
         const auto slot = static_cast<std::size_t> (i);
-        if (heldNotes[slot] == note)
+        if (held.notes[slot] == note)
         {
             alreadyHeld = true;
-            heldVelocities[slot] = velocity;
+            held.velocities[slot] = velocity;
         }
     }
 
-    if (! alreadyHeld && heldNoteCount < maxHeldNotes)
+    if (! alreadyHeld && held.count < maxHeldNotes)
     {
-        const auto slot = static_cast<std::size_t> (heldNoteCount++);
-        heldNotes[slot] = note;
-        heldVelocities[slot] = velocity;
+        const auto slot = static_cast<std::size_t> (held.count++);
+        held.notes[slot] = note;
+        held.velocities[slot] = velocity;
+        held.strokes[slot] = ++strokes;
     }
 
+    ++held.changes;
+}
+
+void NoteInput::notePressed (int note, int velocity) noexcept
+{
+    hold (note, velocity);
     setCurrentNote (note);
     currentVelocity = velocity;
     noteActive = true;
@@ -111,26 +135,34 @@ void NoteInput::notePressed (int note, int velocity) noexcept
 
 void NoteInput::noteReleased (int note) noexcept
 {
-    for (int i = 0; i < heldNoteCount; ++i)
+    for (int i = 0; i < held.count; ++i)
     {
-        if (heldNotes[static_cast<std::size_t> (i)] == note)
+        if (held.notes[static_cast<std::size_t> (i)] == note)
         {
-            for (int j = i; j < heldNoteCount - 1; ++j)
+            for (int j = i; j < held.count - 1; ++j)
             {
-                heldNotes[static_cast<std::size_t> (j)] = heldNotes[static_cast<std::size_t> (j + 1)];
-                heldVelocities[static_cast<std::size_t> (j)] = heldVelocities[static_cast<std::size_t> (j + 1)];
+                const auto to = static_cast<std::size_t> (j), from = static_cast<std::size_t> (j + 1);
+                held.notes[to] = held.notes[from];
+                held.velocities[to] = held.velocities[from];
+                held.strokes[to] = held.strokes[from];
             }
 
-            --heldNoteCount;
+            --held.count;
+            ++held.changes;
             break;
         }
     }
 
-    if (heldNoteCount > 0)
+    if (held.count > 0 && chords)
     {
-        const auto top = static_cast<std::size_t> (heldNoteCount - 1);
-        setCurrentNote (heldNotes[top]);
-        currentVelocity = heldVelocities[top];
+        // The chord plays the keys left; the instrument's note stays the one it started with.
+        noteActive = true;
+    }
+    else if (held.count > 0)
+    {
+        const auto top = static_cast<std::size_t> (held.count - 1);
+        setCurrentNote (held.notes[top]);
+        currentVelocity = held.velocities[top];
         noteActive = true;
     }
     else

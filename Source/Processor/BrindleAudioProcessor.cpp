@@ -135,6 +135,8 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         EventsAtPosition asked;
         if (i == nextEventAt)
         {
+            // A key struck with chords on joins the keys held instead of starting a note.
+            noteInput.setChords (chordOrderFrom (values[Param::chordMode]) != ChordOrder::off);
             nextEventAt = handleMidiAt (event, end, i, asked);
             if (asked.soundOff)
             {
@@ -150,7 +152,7 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const SequencerInput input { values,         ! parametersChanged,    noteInput.frequency(),
                                      noteInput.gate(), trigger,            sampleIndex,
                                      ornamentIndex,  sampleRateHz,         noteInput.pitchBend(),
-                                     noteInput.velocity() };
+                                     noteInput.velocity(), &noteInput.heldKeys(), noteInput.modulation() };
 
         float value;
         if (sequencer.continuesRun (input))

@@ -98,6 +98,8 @@ const StateFixture stateFixtures[] = {
     { "format-2", "state-19-parameters-full-bank.bin",    19, true,  2 },
     { "format-3", "state-19-parameters-default-bank.bin", 19, false, 3 },
     { "format-3", "state-19-parameters-full-bank.bin",    19, true,  3 },
+    { "format-4", "state-24-parameters-default-bank.bin", 24, false, 4 },
+    { "format-4", "state-24-parameters-full-bank.bin",    24, true,  4 },
 };
 
 // The window's size a fixture loads with: what a full fixture's build wrote, from format 3 on;

@@ -222,3 +222,135 @@ TEST (KeyboardThroughBundles, BlockSizesChangeNothing)
 #endif
     }
 }
+
+namespace
+{
+using Values = std::vector<std::pair<const char*, int>>;
+
+// Chords and the modulation wheel: a chord struck at once, keys joining and leaving mid-cycle, a
+// held chord of sixteen keys, the wheel moving under them on several channels, soft and loud keys.
+std::vector<Timed> chordPhrases()
+{
+    std::vector<Timed> events;
+    const auto add = [&events] (int tick, juce::MidiMessage message) { events.push_back ({ tick, std::move (message) }); };
+
+    add (0, on (64, 100));
+    add (0, on (60, 40));
+    add (0, on (67, 127));
+    add (150, on (72, 90, 2));
+    add (260, off (64));
+    add (330, off (67));
+    add (420, off (60));
+    add (500, off (72, 2));
+
+    // The wheel up and down while a chord plays (3 to 4 moves in one block of 512 samples too).
+    add (560, on (48, 110));
+    add (561, on (52, 70));
+    add (562, on (55, 30));
+    for (int i = 0; i < 60; ++i)
+        add (600 + 7 * i, cc (1, (i * 37) % 128, 1 + i % 3));
+    add (1000, off (52));
+    add (1010, off (48));
+    add (1020, off (55));
+
+    // Sixteen keys at once, a seventeenth struck while they are held, then all released by the host.
+    for (int k = 0; k < 16; ++k)
+        add (1100 + k, on (40 + 2 * k, 20 + 6 * k));
+    add (1300, on (90, 127));
+    add (1400, cc (1, 127));
+    add (1700, cc (123, 0));
+    add (1800, on (57, 100));
+    add (1900, cc (121, 0));
+    add (2000, off (57));
+    return events;
+}
+
+juce::StringArray setArguments (const Values& values)
+{
+    juce::StringArray arguments;
+    for (const auto& [id, value] : values)
+        arguments.addArray ({ "--set", juce::String (id) + "=" + juce::String (value) });
+    return arguments;
+}
+
+std::vector<float> renderValues (const juce::File& program, const juce::File& midi, const juce::File& out, const Values& values)
+{
+    auto arguments = setArguments (values);
+    arguments.addArray ({ "--midi", midi.getFullPathName(), "--out", out.getFullPathName(), "--bits", "32",
+                          "--rate", juce::String (static_cast<int> (rate)), "--block", "512",
+                          "--seconds", juce::String (numSamples / rate, 6) });
+    const auto result = hostTools::run (program, arguments);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    return leftOf (hostTools::readWav (out).audio);
+}
+
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+std::vector<float> renderLv2Values (const std::vector<Timed>& events, const Values& values)
+{
+    Lv2TestHost lv2 { BRINDLE_LV2_BUNDLE_PATH, BRINDLE_LV2_URI, rate };
+    EXPECT_EQ (lv2.error(), "");
+    for (const auto& [id, value] : values)
+        lv2.setControl (id, static_cast<float> (value));
+
+    std::vector<float> played;
+    constexpr std::uint32_t blockSize = 512;
+    for (int start = 0; start < numSamples; start += static_cast<int> (blockSize))
+    {
+        const auto frames = std::min<std::uint32_t> (blockSize, static_cast<std::uint32_t> (numSamples - start));
+        for (const auto& e : events)
+        {
+            const auto at = e.tick * samplesPerTick;
+            if (at >= start && at < start + static_cast<int> (frames))
+                lv2.sendMidi ({ e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize() },
+                              static_cast<std::uint32_t> (at - start));
+        }
+        const auto block = lv2.run (frames);
+        played.insert (played.end(), block.begin(), block.end());
+    }
+    return played;
+}
+#endif
+} // namespace
+
+TEST (KeyboardThroughBundles, ChordsAndTheVibratoPlayAlikeInEveryFormat)
+{
+    hostTools::ScratchFolder scratch;
+    const auto events = chordPhrases();
+    juce::MidiMessageSequence track;
+    for (const auto& e : events)
+        track.addEvent (e.message, e.tick);
+    const auto midi = scratch.file ("chords.mid");
+    hostTools::writeMidiFile (midi, track, bpm);
+
+    const std::vector<Values> settings {
+        {},   // every new parameter at its default: the chord's keys play last-note first, the wheel nothing
+        { { "chordMode", 1 }, { "chordSpeed", 1 } },
+        { { "chordMode", 2 }, { "chordSpeed", 3 }, { "velocityOn", 1 }, { "vibratoDepth", 100 }, { "vibratoSpeed", 2 } },
+        { { "chordMode", 3 }, { "chordSpeed", 2 }, { "vibratoDepth", 60 }, { "vibratoSpeed", 9 }, { "perfectTune", 0 },
+          { "pitchBendRange", 12 } },
+        { { "chordMode", 4 }, { "chordSpeed", 16 }, { "velocityOn", 1 }, { "vibratoDepth", 25 }, { "vibratoSpeed", 64 },
+          { "bandLimited", 1 }, { "cmdType", 3 }, { "cmdSpeed", 1 }, { "cmdSteps", 40 } },
+        { { "vibratoDepth", 100 }, { "vibratoSpeed", 8 } },
+    };
+
+    std::vector<std::vector<float>> heard;
+    for (const auto& values : settings)
+    {
+        SCOPED_TRACE (setArguments (values).joinIntoString (" ").toStdString());
+        const auto linked = renderValues (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), values);
+        ASSERT_EQ (linked.size(), static_cast<std::size_t> (numSamples));
+        ASSERT_GT (*std::max_element (linked.begin(), linked.end()), 0.0f);
+
+        EXPECT_EQ (firstDifference (renderValues (hostTools::renderer(), midi, scratch.file ("vst3.wav"), values), linked), -1)
+            << "the VST3 against the linked processor";
+#ifdef BRINDLE_LV2_BUNDLE_PATH
+        EXPECT_EQ (firstDifference (renderLv2Values (events, values), linked), -1) << "the LV2 against the linked processor";
+#endif
+        heard.push_back (linked);
+    }
+
+    // Each setting is heard: no two of them play the same.
+    for (std::size_t a = 0; a < heard.size(); ++a)
+        for (std::size_t b = a + 1; b < heard.size(); ++b)
+            EXPECT_NE (heard[a], heard[b]) << "settings " << a << " and " << b;
+}

@@ -125,3 +125,52 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
     EXPECT_EQ (undone, 400) << "every undo between blocks found its step";
     EXPECT_EQ (redone, 400);
 }
+
+// Chords of up to 16 keys (and more keys struck than a chord holds), every order and speed, and
+// the modulation wheel moving in every block under the vibrato.
+TEST (RealTimeSafety, ChordsAndTheVibratoNeitherAllocateNorLock)
+{
+    std::mt19937 random (20261214);
+    BrindleAudioProcessor processor;
+
+    for (const auto& [rate, blockSize] : { std::pair { 44100.0, 512 }, std::pair { 48000.0, 7 }, std::pair { 96000.0, 2048 } })
+    {
+        processor.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        std::uniform_int_distribution<int> position (0, blockSize - 1), note (30, 90), wheel (0, 127);
+
+        for (int block = 0; block < 300; ++block)
+        {
+            midi.clear();
+            // Eighteen keys down over the first blocks of every 40, then released a few at a time.
+            const auto phase = block % 40;
+            if (phase < 6)
+                for (int k = 0; k < 3; ++k)
+                    midi.addEvent (engine_test::noteOn (36 + 3 * phase + k, 1, static_cast<juce::uint8> (20 + 6 * phase)), position (random));
+            else if (phase < 24)
+                midi.addEvent (engine_test::noteOff (36 + phase - 6), position (random));
+            else
+                midi.addEvent (engine_test::noteOn (note (random)), position (random));
+            for (int w = 0; w < 3; ++w)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1 + w, 1, wheel (random)), position (random));
+            if (phase == 39)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), blockSize - 1);
+
+            engine_test::setParameter (processor, paramId::chordMode, static_cast<float> ((block / 5) % 5));
+            engine_test::setParameter (processor, paramId::chordSpeed, static_cast<float> (1 + block % 16));
+            engine_test::setParameter (processor, paramId::vibratoDepth, static_cast<float> ((block * 7) % 101));
+            engine_test::setParameter (processor, paramId::vibratoSpeed, static_cast<float> (2 + block % 63));
+            engine_test::setParameter (processor, paramId::velocityOn, static_cast<float> ((block / 3) % 2));
+            engine_test::setParameter (processor, paramId::perfectTune, static_cast<float> ((block / 11) % 2));
+            engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (block % 9));
+
+            audio_thread_guard::Scope guard;
+            processor.processBlock (buffer, midi);
+            const auto counts = guard.counts();
+            ASSERT_EQ (counts.allocations, 0) << "block " << block << " at " << rate << " Hz";
+            ASSERT_EQ (counts.locks, 0) << "block " << block << " at " << rate << " Hz";
+        }
+    }
+}
