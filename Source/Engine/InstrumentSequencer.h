@@ -21,9 +21,12 @@
 // the tick is that frame, at a fixed 50 a second, and every bank is timed in it (a module made
 // for another frame rate plays at 50 Hz, and the import says so). The tick is counted on the
 // host's sample clock, every rate / 50 samples: 882 at 44.1 kHz, 960 at 48 kHz, a real number
-// whose fraction carries from tick to tick. The host's tempo and transport play no part. A
+// whose fraction carries from tick to tick. The host's transport plays no part. A
 // note's start counts as its first sample, so its first tick falls on its 882nd sample at
 // 44.1 kHz. Only a held note ticks; without one the count goes on and nothing else moves.
+// Given a tempo (Tick Rate at Host Tempo, and a host that tells it), the tick runs at 24 a beat
+// instead, placed by TempoTickClock; everything the tick paces follows it, the chip does not.
+// Without a tempo the fixed clock above runs exactly as it always has.
 //
 // A tick, in order: the gate command (Gate Sound On ticks of sound, then Gate Sound Off ticks
 // of silence, from the start, repeating); the slide command, once every Command Speed ticks
@@ -73,6 +76,7 @@
 
 #include "PsgChip.h"
 #include "BankTables.h"
+#include "TempoTickClock.h"
 #include "EngineParameters.h"
 #include "OutputModeSwitch.h"
 #include "Tuning.h"
@@ -95,6 +99,7 @@ struct SequencerInput
     double sampleRateHz;
     int pitchBend = 8192;       // the bend wheel's 14-bit value, 8192 at rest
     int velocity = 127;         // the sounding note's velocity, 1..127
+    double tempoBpm = 0.0;      // the tempo the tick follows; 0 (none): the fixed 50 Hz
 };
 
 // The tracker half of the engine, one output sample at a time. Audio thread only: it reads
@@ -120,8 +125,9 @@ public:
     bool continuesRun (const SequencerInput& input) noexcept
     {
         // Inline: this runs for every output sample; what changes rarely is out of line.
-        if (! input.parametersUnchanged || ! registersValid || input.sampleRateHz != tickRateFor)
-            followInputs (input.parameters, input.parametersUnchanged, input.sampleRateHz);
+        if (! input.parametersUnchanged || ! registersValid || input.sampleRateHz != tickRateFor
+            || input.tempoBpm != tempoFor)
+            followInputs (input.parameters, input.parametersUnchanged, input.sampleRateHz, input.tempoBpm);
 
         // Stored on every sample: the editor may have written its own choice in between.
         bank.currentSample.store (publishedSample, std::memory_order_relaxed);
@@ -262,8 +268,10 @@ private:
             && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
     }
 
-    // The published indices and the tick length, when the parameters or the rate changed.
-    void followInputs (const EngineParameters& parameters, bool parametersUnchanged, double sampleRateHz) noexcept;
+    // The published indices and the tick length, when the parameters, the rate or the tempo changed.
+    void followInputs (const EngineParameters& parameters, bool parametersUnchanged, double sampleRateHz,
+                       double tempoBpm) noexcept;
+    void retime (double sampleRateHz, double tempoBpm) noexcept;
 
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
 
@@ -279,7 +287,12 @@ private:
     int publishedSample = 0;
     int publishedOrnament = 0;
     double tickRateFor = -1.0;
-    double samplesPerTick = 882.0;
+    double samplesPerTick = 882.0;   // at a tempo: the samples from the last tick to the next
+
+    // The tempo the tick follows, 0 for none (the fixed clock), and the input it came from.
+    double followedTempo = 0.0;
+    double tempoFor = 0.0;
+    TempoTickClock tempoClock;
 
     // The base periods only change with the note and four parameters: spare the division.
     struct TuningCache
