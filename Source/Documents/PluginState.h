@@ -10,7 +10,7 @@
 // binary-XML framing (magic number, length, one line of UTF-8 XML, a terminating zero).
 //
 // The element:
-//   <BrindleState formatVersion="3">
+//   <BrindleState formatVersion="4">
 //     <Parameters ...> the parameter tree, trackerDataVersion included </Parameters>
 //     <Bank> the bank document as one-line JSON, plus "ornament0": ornament slot 0 as a bank
 //            entry, since a single-ornament file can be loaded into that slot </Bank>
@@ -31,7 +31,9 @@ inline constexpr const char* windowTag = "Window";
 //      default, which is how every earlier state sounded.
 //   3: the window's size (<Window>). A state without it opens the window at the default size,
 //      the size every earlier build opened at.
-inline constexpr int formatVersion = 3;
+//   4: the parameters Chord, Chord Speed, Tick Rate, Vibrato Depth and Vibrato Speed, each
+//      loading at its default (no chord, the 50 Hz tick, no vibrato) from an earlier state.
+inline constexpr int formatVersion = 4;
 
 // The plug-in window's size in pixels. The window keeps its aspect ratio and opens at the width;
 // the height travels with it for whoever reads the state.

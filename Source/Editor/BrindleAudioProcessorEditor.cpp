@@ -6,6 +6,7 @@
 #include "Widgets/KeyboardFocus.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -109,6 +110,11 @@ std::array<BrindleAudioProcessorEditor::ParameterControl, numParameters> Brindle
         { Param::bandLimited,  bandLimitedButton,  "bandLimitedButton" },
         { Param::pitchBendRange, bendRangeBox,     "bendRangeBox" },
         { Param::velocityOn,   velocityButton,     "velocityButton" },
+        { Param::chordMode,    chordBox,           "chordBox" },
+        { Param::chordSpeed,   chordSpeedBar,      "chordSpeedBar" },
+        { Param::tickRate,     hostTempoButton,    "hostTempoButton" },
+        { Param::vibratoDepth, vibratoDepthBar,    "vibratoDepthBar" },
+        { Param::vibratoSpeed, vibratoSpeedBar,    "vibratoSpeedBar" },
     } };
     // clang-format on
 }
@@ -286,6 +292,31 @@ void BrindleAudioProcessorEditor::setUpKeyboardRow()
     lowerPanel.addAndMakeVisible (velocityButton);
     velocityButton.setClickingTogglesState (true);
     velocityButton.setButtonText ("Velocity");
+
+    lowerPanel.addAndMakeVisible (chordLabel);
+    setUpCaption (chordLabel, "Chord");
+    chordLabel.setJustificationType (juce::Justification::centredRight);
+
+    lowerPanel.addAndMakeVisible (chordBox);
+    chordBox.addItemList (paramText::textsOf (Param::chordMode), 1);
+
+    lowerPanel.addAndMakeVisible (vibratoLabel);
+    setUpCaption (vibratoLabel, "Vibrato");
+    vibratoLabel.setJustificationType (juce::Justification::centredRight);
+
+    // Bars that show their value inside: a unit says which of a row's numbers is which.
+    for (auto [bar, unit] : { std::pair<juce::Slider*, const char*> { &chordSpeedBar, " t" },
+                              { &vibratoDepthBar, " ct" }, { &vibratoSpeedBar, " t" } })
+    {
+        lowerPanel.addAndMakeVisible (*bar);
+        bar->setSliderStyle (juce::Slider::LinearBar);
+        bar->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 0, 0);
+        bar->setTextValueSuffix (unit);
+    }
+
+    lowerPanel.addAndMakeVisible (hostTempoButton);
+    hostTempoButton.setClickingTogglesState (true);
+    hostTempoButton.setButtonText (paramTexts::tickRates[1]);
 }
 
 void BrindleAudioProcessorEditor::showDesignValues()
@@ -431,7 +462,7 @@ void BrindleAudioProcessorEditor::nameComponents()
         { &soundOnLabel, "soundOnLabel" }, { &soundOffLabel, "soundOffLabel" },
         { &sampleStartLabel, "sampleStartLabel" }, { &ornamentStartLabel, "ornamentStartLabel" },
         { &noiseLabel, "noiseLabel" }, { &volumeLabel, "volumeLabel" }, { &bendRangeLabel, "bendRangeLabel" },
-        { &cornerResizer, "cornerResizer" },
+        { &chordLabel, "chordLabel" }, { &vibratoLabel, "vibratoLabel" }, { &cornerResizer, "cornerResizer" },
         { &aboutButton, "aboutButton" }, { &aboutOverlay, "aboutOverlay" }, { &aboutOkButton, "aboutOkButton" },
         { &linkButton, "linkButton" },
     };
@@ -553,9 +584,9 @@ juce::Rectangle<float> BrindleAudioProcessorEditor::logoArea (int width, int hei
     const auto s = static_cast<float> (width) / static_cast<float> (designWidth);
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
-    // Below the keyboard row, which takes the top of the corner, with room for the about
+    // Below the keyboard rows, which take the top of the corner, with room for the about
     // button's margin (6 design pixels) in between at every scale.
-    const auto top = static_cast<float> (upperHeight + keyboardRowTop + keyboardRowHeight + 6) * s - 20.0f;
+    const auto top = static_cast<float> (upperHeight + keyboardRowsBottom + 6) * s - 20.0f;
     const juce::Rectangle<float> lowerRight (controlStripWidth * s - 8.0f, top, w - controlStripWidth * s + 16.0f, h - top);
     return { lowerRight.getX() + 20.0f, lowerRight.getY() + 20.0f, juce::jmax (0.0f, lowerRight.getWidth() - 40.0f),
              juce::jmax (0.0f, lowerRight.getHeight() - 40.0f) };
@@ -686,6 +717,18 @@ void BrindleAudioProcessorEditor::layoutKeyboardRow()
     bendRangeLabel.setBounds (left, keyboardRowTop, 36, keyboardRowHeight);
     bendRangeBox.setBounds (left + 38, keyboardRowTop, 66, keyboardRowHeight);
     velocityButton.setBounds (left + 110, keyboardRowTop, 68, keyboardRowHeight);
+
+    // Two lower rows, the chord's and the vibrato's with the tick's switch, in the same columns.
+    const auto chordTop = keyboardRowTop + keyboardRowHeight + 2;
+    chordLabel.setBounds (left, chordTop, 36, lowerRowHeight);
+    chordBox.setBounds (left + 38, chordTop, 66, lowerRowHeight);
+    chordSpeedBar.setBounds (left + 110, chordTop, 68, lowerRowHeight);
+
+    const auto vibratoTop = chordTop + lowerRowHeight + 2;
+    vibratoLabel.setBounds (left, vibratoTop, 36, lowerRowHeight);
+    vibratoDepthBar.setBounds (left + 38, vibratoTop, 34, lowerRowHeight);
+    vibratoSpeedBar.setBounds (left + 74, vibratoTop, 30, lowerRowHeight);
+    hostTempoButton.setBounds (left + 110, vibratoTop, 68, lowerRowHeight);
 }
 
 void BrindleAudioProcessorEditor::paint (juce::Graphics& g)

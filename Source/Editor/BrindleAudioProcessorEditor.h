@@ -36,6 +36,9 @@ public:
     // The row of the keyboard controls, in the lower panel's coordinates.
     static constexpr int keyboardRowTop = 8;
     static constexpr int keyboardRowHeight = 20;
+    // The chord's row and the vibrato's below it, lower to leave the logo room.
+    static constexpr int lowerRowHeight = 16;
+    static constexpr int keyboardRowsBottom = keyboardRowTop + keyboardRowHeight + 2 * (2 + lowerRowHeight);
 
     explicit BrindleAudioProcessorEditor (BrindleAudioProcessor& processorToControl);
     ~BrindleAudioProcessorEditor() override;
@@ -159,6 +162,14 @@ private:
     juce::Label bendRangeLabel;
     juce::ComboBox bendRangeBox;
     juce::TextButton velocityButton;
+    // Chords and vibrato, and the tick's pace, on two rows below them.
+    juce::Label chordLabel;
+    juce::ComboBox chordBox;
+    juce::Slider chordSpeedBar;
+    juce::Label vibratoLabel;
+    juce::Slider vibratoDepthBar;
+    juce::Slider vibratoSpeedBar;
+    juce::TextButton hostTempoButton;
 
     SensitiveSlider noiseKnob;
     SensitiveSlider volumeKnob;

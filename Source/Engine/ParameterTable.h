@@ -30,6 +30,11 @@ inline constexpr const char* noteVol = "noteVol";
 inline constexpr const char* bandLimited = "bandLimited";
 inline constexpr const char* pitchBendRange = "pitchBendRange";
 inline constexpr const char* velocityOn = "velocityOn";
+inline constexpr const char* chordMode = "chordMode";
+inline constexpr const char* chordSpeed = "chordSpeed";
+inline constexpr const char* tickRate = "tickRate";
+inline constexpr const char* vibratoDepth = "vibratoDepth";
+inline constexpr const char* vibratoSpeed = "vibratoSpeed";
 } // namespace paramId
 
 // The rows of the table, in the order hosts list the parameters (their indices never move:
@@ -55,6 +60,11 @@ enum class Param : std::size_t
     bandLimited,
     pitchBendRange,
     velocityOn,
+    chordMode,
+    chordSpeed,
+    tickRate,
+    vibratoDepth,
+    vibratoSpeed,
     count
 };
 
@@ -85,6 +95,10 @@ inline constexpr const char* bendRanges[] { "0 st",  "1 st",  "2 st",  "3 st",  
                                             "7 st",  "8 st",  "9 st",  "10 st", "11 st", "12 st", "13 st",
                                             "14 st", "15 st", "16 st", "17 st", "18 st", "19 st", "20 st",
                                             "21 st", "22 st", "23 st", "24 st" };
+// The order in which a chord's held keys take turns.
+inline constexpr const char* chordOrders[] { "Off", "Up", "Down", "Up-Down", "As Played" };
+// What paces the tick.
+inline constexpr const char* tickRates[] { "50 Hz", "Host Tempo" };
 } // namespace paramTexts
 
 struct ParameterRow
@@ -143,6 +157,11 @@ inline constexpr std::array<ParameterRow, numParameters> parameterTable {
     detail::listed  (Param::bandLimited,  paramId::bandLimited,  "Band-Limited Output",    true,     0,  2, paramTexts::offOn),
     detail::listed  (Param::pitchBendRange, paramId::pitchBendRange, "Pitch Bend Range",   false,    0,  3, paramTexts::bendRanges),
     detail::listed  (Param::velocityOn,   paramId::velocityOn,   "Velocity",               true,     0,  3, paramTexts::offOn),
+    detail::listed  (Param::chordMode,    paramId::chordMode,    "Chord",                  false,    0,  4, paramTexts::chordOrders),
+    detail::integer (Param::chordSpeed,   paramId::chordSpeed,   "Chord Speed",            1, 16,    1,  4),
+    detail::listed  (Param::tickRate,     paramId::tickRate,     "Tick Rate",              true,     0,  4, paramTexts::tickRates),
+    detail::integer (Param::vibratoDepth, paramId::vibratoDepth, "Vibrato Depth",          0, 100,   0,  4),
+    detail::integer (Param::vibratoSpeed, paramId::vibratoSpeed, "Vibrato Speed",          2, 64,    8,  4),
 };
 // clang-format on
 

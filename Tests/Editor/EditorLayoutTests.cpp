@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 using editorTest::OpenEditor;
 using editorTest::pumpMessages;
@@ -56,9 +57,13 @@ TEST (EditorLayout, FirstOpeningHasTheDesignSizeAndLaysOutTheWindow)
         { "contentComponent", { 0, 0, 850, 334 } }, { "upperPanel", { 0, 0, 850, 228 } },
         { "trackerGrid", { 92, 2, 756, 224 } },     { "sampleKnob", { 5, 36, 80, 80 } },
         { "ornamentKnob", { 5, 136, 80, 80 } },     { "lowerPanel", { 0, 228, 850, 106 } },
-        { "cornerResizer", { 830, 314, 20, 20 } },  { "aboutButton", { 654, 256, 190, 64 } },
+        { "cornerResizer", { 830, 314, 20, 20 } },  { "aboutButton", { 654, 292, 190, 28 } },
         { "bendRangeLabel", { 660, 8, 36, 20 } },   { "bendRangeBox", { 698, 8, 66, 20 } },
         { "velocityButton", { 770, 8, 68, 20 } },
+        { "chordLabel", { 660, 30, 36, 16 } },      { "chordBox", { 698, 30, 66, 16 } },
+        { "chordSpeedBar", { 770, 30, 68, 16 } },
+        { "vibratoLabel", { 660, 48, 36, 16 } },    { "vibratoDepthBar", { 698, 48, 34, 16 } },
+        { "vibratoSpeedBar", { 734, 48, 30, 16 } }, { "hostTempoButton", { 770, 48, 68, 16 } },
     });
     expectBounds (open, sixColumnLayout);
 }
@@ -78,7 +83,7 @@ TEST (EditorLayout, InstrumentLabelsSitDirectlyAboveTheirKnobs)
 
 TEST (EditorLayout, LogoAreaAtTheDesignSize)
 {
-    EXPECT_EQ (BrindleAudioProcessorEditor::logoArea (850, 334), juce::Rectangle<float> (659.75f, 262.0f, 178.25f, 52.0f));
+    EXPECT_EQ (BrindleAudioProcessorEditor::logoArea (850, 334), juce::Rectangle<float> (659.75f, 298.0f, 178.25f, 16.0f));
 }
 
 TEST (EditorLayout, SampleStartStepAddsASeventhColumn)
@@ -138,14 +143,16 @@ TEST (EditorLayout, BandLimitedSwitchSitsUnderTheCommandBoxInEveryLayout)
     }
 }
 
-// The keyboard controls sit on a row of their own right of the control strip, above the logo:
+// The keyboard controls sit on rows of their own right of the control strip, above the logo:
 // in every layout of the strip they cover no control, and the logo's button stays below them.
 TEST (EditorLayout, KeyboardRowCoversNothingInEveryLayoutAndScale)
 {
     OpenEditor open;
     auto& lowerPanel = open.get<juce::Component> ("lowerPanel");
-    const juce::Component* row[] { &open.get<juce::Component> ("bendRangeLabel"), &open.get<juce::Component> ("bendRangeBox"),
-                                   &open.get<juce::Component> ("velocityButton") };
+    std::vector<const juce::Component*> row;
+    for (const auto* id : { "bendRangeLabel", "bendRangeBox", "velocityButton", "chordLabel", "chordBox", "chordSpeedBar",
+                            "vibratoLabel", "vibratoDepthBar", "vibratoSpeedBar", "hostTempoButton" })
+        row.push_back (&open.get<juce::Component> (id));
 
     for (const auto width : { 850, 1275, 1700 })
     {
@@ -163,7 +170,7 @@ TEST (EditorLayout, KeyboardRowCoversNothingInEveryLayoutAndScale)
 
                 for (auto* child : lowerPanel.getChildren())
                 {
-                    if (std::find (std::begin (row), std::end (row), child) == std::end (row) && child->isVisible())
+                    if (std::find (row.begin(), row.end(), child) == row.end() && child->isVisible())
                     {
                         EXPECT_FALSE (child->getBounds().intersects (bounds))
                             << child->getComponentID() << " under " << control->getComponentID() << ", command " << command;
@@ -216,7 +223,7 @@ TEST (EditorLayout, DoubleSizeScalesEveryControlAndKeepsTheResizerSmall)
 
     expectBounds (open, { { "cornerResizer", { 1680, 648, 20, 20 } },
                           // logo area expanded by 12: x 1295.5 and width 404.5 round half to even
-                          { "aboutButton", { 1296, 512, 404, 148 } } });
+                          { "aboutButton", { 1296, 584, 404, 76 } } });
 }
 
 TEST (EditorLayout, ReopeningKeepsTheWidenedSize)

@@ -65,6 +65,11 @@ const std::vector<Row> rows {
     { paramId::bandLimited,  "bandLimitedButton",  Control::toggle,   "Band-Limited", "Band-Limited", "Band-Limited" },
     { paramId::pitchBendRange, "bendRangeBox",     Control::combo,    "7 st",         "0 st",         "24 st" },
     { paramId::velocityOn,   "velocityButton",     Control::toggle,   "Velocity",     "Velocity",     "Velocity" },
+    { paramId::chordMode,    "chordBox",           Control::combo,    "Up-Down",      "Off",          "As Played" },
+    { paramId::chordSpeed,   "chordSpeedBar",      Control::knob,     "3 t",          "1 t",          "16 t" },
+    { paramId::tickRate,     "hostTempoButton",    Control::toggle,   "Host Tempo",   "Host Tempo",   "Host Tempo" },
+    { paramId::vibratoDepth, "vibratoDepthBar",    Control::knob,     "40 ct",        "0 ct",         "100 ct" },
+    { paramId::vibratoSpeed, "vibratoSpeedBar",    Control::knob,     "12 t",         "2 t",          "64 t" },
 };
 // clang-format on
 

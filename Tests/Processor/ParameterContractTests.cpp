@@ -30,7 +30,7 @@ TEST (ParameterContract, AChangedCopyOfTheTableIsCaught)
               rows.push_back ({ Param::count, "extraParam", "Extra", false, 0, 3, 0, 3, ValueText::number, nullptr, 0 });
           },
           "extraParam is not in the contract" },
-        { "the last row dropped", [] (auto& rows) { rows.pop_back(); }, "velocityOn is missing" },
+        { "the last row dropped", [] (auto& rows) { rows.pop_back(); }, "vibratoSpeed is missing" },
         { "two rows swapped", [] (auto& rows) { std::swap (rows[8], rows[9]); }, "cmdSpeed: the ID is 'cmdSteps'" },
         { "a renamed parameter", [] (auto& rows) { rows[1].name = "Ornament"; }, "ornament: the name" },
         { "a changed ID", [] (auto& rows) { rows[15].id = "volume"; }, "noteVol: the ID" },

@@ -58,6 +58,11 @@ inline const std::vector<Parameter>& parameters()
           { "0 st", "1 st", "2 st", "3 st", "4 st", "5 st", "6 st", "7 st", "8 st", "9 st", "10 st", "11 st", "12 st",
             "13 st", "14 st", "15 st", "16 st", "17 st", "18 st", "19 st", "20 st", "21 st", "22 st", "23 st", "24 st" }, 7 },
         { "velocityOn",   "Velocity",               Kind::toggle,  0, 1,     0,  { "Off", "On" }, 1 },
+        { "chordMode",    "Chord",                  Kind::integer, 0, 4,     0,  { "Off", "Up", "Down", "Up-Down", "As Played" }, 3 },
+        { "chordSpeed",   "Chord Speed",            Kind::integer, 1, 16,    1,  {}, 3 },
+        { "tickRate",     "Tick Rate",              Kind::toggle,  0, 1,     0,  { "50 Hz", "Host Tempo" }, 1 },
+        { "vibratoDepth", "Vibrato Depth",          Kind::integer, 0, 100,   0,  {}, 40 },
+        { "vibratoSpeed", "Vibrato Speed",          Kind::integer, 2, 64,    8,  {}, 12 },
     };
     return contract;
 }
