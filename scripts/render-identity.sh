@@ -10,9 +10,9 @@
 # and with the parameters varied (shape, pitch mode, ratio, command, start steps, global noise
 # and volume); band-limited at 96 kHz in 24 bits; blocks of 333 samples; and a generated song of
 # pitch bends, velocities, overlapping notes and notes below the tone period's range, at a bend
-# range of 12 and 24 with velocity on; and a song of chords, tempo changes and modulation-wheel
-# moves. Prints one line per difference and a summary; exits 1
-# when any pair differs or a render fails. About 590 renders per binary: a few minutes.
+# range of 12 and 24 with velocity on; a song of chords, tempo changes and modulation-wheel
+# moves; and a song of tempo changes inside held notes. Prints one line per difference and a
+# summary; exits 1 when any pair differs or a render fails. About 600 renders per binary: a few minutes.
 set -euo pipefail
 
 usage() { echo "usage: $0 BEFORE AFTER [--keep DIR]" >&2; exit 2; }
@@ -132,6 +132,43 @@ with open(sys.argv[1], "wb") as f:
     f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
 EOF
 
+# A song whose tempo changes often, between and inside held notes: at the default Tick Rate the
+# tempo must change nothing but where the notes fall.
+tempo_midi="$work/tempo.mid"
+python3 - "$tempo_midi" <<'EOF'
+import struct, sys
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+events = []   # (tick, order, bytes)
+tempos = [500000, 400000, 750000, 333333, 612345, 480000, 1000000, 250000]
+for i in range(48):
+    events.append((i * 240 + 77, 0, b"\xFF\x51\x03" + tempos[i % len(tempos)].to_bytes(3, "big")))
+tick = 0
+for i, note in enumerate([48, 55, 60, 64, 67, 72, 76, 79, 84, 36, 43, 91]):
+    length = 300 + 170 * (i % 4)
+    events.append((tick, 1, bytes([0x90, note, 100])))
+    events.append((tick + length, 1, bytes([0x80, note, 64])))
+    tick += length - (120 if i % 3 == 0 else -40)
+events.sort(key=lambda e: (e[0], e[1]))
+
+track = bytearray()
+last = 0
+for when, _, data in events:
+    track += vlq(when - last) + data
+    last = when
+track += b"\x00\xFF\x2F\x00"
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+
 total=0
 differing=0
 failed=0
@@ -217,6 +254,14 @@ done
 for bank in $banks; do
     render "chords-$bank" --midi "$chords_midi" --bank "factory:$bank" --set sample=5 --set ornament=5 --set cmdType=3 \
         --set cmdSpeed=1 --set cmdSteps=30
+done
+
+# Tempo changes at the default Tick Rate.
+for sample in 1 2 3 4; do
+    tempo=(--midi "$tempo_midi" --bank "$demo_bank" --set sample=$sample --set ornament=$sample)
+    render "tempo-$sample" "${tempo[@]}"
+    render "tempo-$sample-block333" "${tempo[@]}" --block 333 --set cmdType=6 --set gateOn=2 --set gateOff=1
+    render "tempo-$sample-bandlimited" "${tempo[@]}" --set bandLimited=1 --rate 96000 --bits 24
 done
 
 echo "$total cases: $((total - differing - failed)) identical, $differing differing, $failed failed"

@@ -98,6 +98,8 @@ void InstrumentSequencer::reset() noexcept
     registersValid = false;
     tickRateFor = -1.0;
     chordPlaying = false;
+    followedTempo = 0.0;
+    tempoFor = 0.0;
 }
 
 InstrumentSequencer::Controls InstrumentSequencer::readControls (const EngineParameters& p) noexcept
@@ -181,11 +183,51 @@ float InstrumentSequencer::renderSample (const SequencerInput& input) noexcept
     return renderWithNewRegisters (input);
 }
 
-void InstrumentSequencer::followRate (double sampleRateHz) noexcept
+void InstrumentSequencer::followRate (double sampleRateHz, double tempoBpm) noexcept
 {
+    const auto tempo = TempoTickClock::usableTempo (tempoBpm);
+    const auto rateChanged = sampleRateHz != tickRateFor;
+    tempoFor = tempoBpm;
+
+    if (rateChanged)
+        registersValid = false;   // the chip's step rates were taken at the old rate
+
+    if (tempo == 0.0 && followedTempo == 0.0)
+    {
+        // The fixed clock: the count carries over a change of rate as it is.
+        if (rateChanged)
+        {
+            tickRateFor = sampleRateHz;
+            samplesPerTick = sampleRateHz / ticksPerSecond;
+        }
+        return;
+    }
+
+    if (tempo == followedTempo && ! rateChanged)
+        return;   // the same tempo, given in another form (held to the range, or not a number)
+
+    // The tick under way keeps the part of it already gone into the new pace. A fixed tick of
+    // rate / 50 samples has 60 x rate units, so each of its samples counts 3000.
+    constexpr double unitsAFixedSample = 60.0 * ticksPerSecond;
+    auto elapsed = followedTempo > 0.0 ? tempoClock.elapsedUnits (state.tickCounter)
+                 : tickRateFor > 0.0   ? state.tickCounter * unitsAFixedSample
+                                       : 0.0;
+    if (rateChanged && tickRateFor > 0.0)
+        elapsed = elapsed / TempoTickClock::unitsATick (tickRateFor) * TempoTickClock::unitsATick (sampleRateHz);
+
     tickRateFor = sampleRateHz;
-    samplesPerTick = sampleRateHz / ticksPerSecond;
-    registersValid = false;   // the chip's step rates were taken at the old rate
+    followedTempo = tempo;
+
+    if (tempo > 0.0)
+    {
+        samplesPerTick = tempoClock.anchor (sampleRateHz, tempo, elapsed);
+        state.tickCounter = 0.0;
+    }
+    else
+    {
+        samplesPerTick = sampleRateHz / ticksPerSecond;
+        state.tickCounter = std::max (elapsed, 0.0) / unitsAFixedSample;
+    }
 }
 
 float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) noexcept
@@ -224,12 +266,14 @@ float InstrumentSequencer::renderWithNewRegisters (const SequencerInput& input) 
     const auto rawStep = readRawStep (cells);
     const auto step = stepValues (rawStep, controls.globalNoise);
 
-    // The tick runs on the host's sample clock, whatever the tempo or transport.
+    // The tick runs on the host's sample clock, whatever the transport.
     state.tickCounter += 1.0;
     bool ticked = false;
     if (state.tickCounter >= samplesPerTick)
     {
         state.tickCounter -= samplesPerTick;
+        if (followedTempo > 0.0)
+            samplesPerTick = tempoClock.advance();
         if (gate > 0.5)
         {
             tick (controls, step, sampleIndex, ornamentIndex, parameters, input);
@@ -302,6 +346,8 @@ void InstrumentSequencer::start (bool fullTrigger, const BasePeriods& periods, c
     state.samplePosition = controls.sampleStartStep;
     state.ornamentPosition = controls.ornamentStartStep;
     state.tickCounter = 0.0;
+    if (followedTempo > 0.0)
+        samplesPerTick = tempoClock.anchor (tickRateFor, followedTempo, 0.0);
 }
 
 InstrumentSequencer::StepValues InstrumentSequencer::stepValues (const RawStep& raw, double globalNoise) noexcept

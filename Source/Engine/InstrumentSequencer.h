@@ -21,9 +21,12 @@
 // the tick is that frame, at a fixed 50 a second, and every bank is timed in it (a module made
 // for another frame rate plays at 50 Hz, and the import says so). The tick is counted on the
 // host's sample clock, every rate / 50 samples: 882 at 44.1 kHz, 960 at 48 kHz, a real number
-// whose fraction carries from tick to tick. The host's tempo and transport play no part. A
+// whose fraction carries from tick to tick. The host's transport plays no part. A
 // note's start counts as its first sample, so its first tick falls on its 882nd sample at
 // 44.1 kHz. Only a held note ticks; without one the count goes on and nothing else moves.
+// Given a tempo (Tick Rate at Host Tempo, and a host that tells it), the tick runs at 24 a beat
+// instead, placed by TempoTickClock; everything the tick paces follows it, the chip does not.
+// Without a tempo the fixed clock above runs exactly as it always has.
 //
 // A tick, in order: the gate command (Gate Sound On ticks of sound, then Gate Sound Off ticks
 // of silence, from the start, repeating); the slide command, once every Command Speed ticks
@@ -74,6 +77,7 @@
 #include "PsgChip.h"
 #include "BankTables.h"
 #include "ChordCycle.h"
+#include "TempoTickClock.h"
 #include "EngineParameters.h"
 #include "OutputModeSwitch.h"
 #include "Tuning.h"
@@ -98,6 +102,7 @@ struct SequencerInput
     int velocity = 127;         // the sounding note's velocity, 1..127
     const HeldKeys* heldKeys = nullptr;   // the keys a chord plays; none: no chord
     int modulation = 0;         // the modulation wheel, 0..127
+    double tempoBpm = 0.0;      // the tempo the tick follows; 0 (none): the fixed 50 Hz
 };
 
 // The tracker half of the engine, one output sample at a time. Audio thread only: it reads
@@ -123,8 +128,8 @@ public:
     bool continuesRun (const SequencerInput& input) noexcept
     {
         // Inline: this runs for every output sample; what changes rarely is out of line.
-        if (input.sampleRateHz != tickRateFor)
-            followRate (input.sampleRateHz);
+        if (input.sampleRateHz != tickRateFor || input.tempoBpm != tempoFor)
+            followRate (input.sampleRateHz, input.tempoBpm);
 
         if (! canReuseRegisters (input.parametersUnchanged, input.frequency, input.gate, input.trigger,
                                  bank::clampIndex (input.sampleIndex, bank::numSamples), input.ornamentIndex)
@@ -285,8 +290,8 @@ private:
             && stepUnchanged (std::make_index_sequence<RawStep::numFields>());
     }
 
-    // The tick length, when the rate changed.
-    void followRate (double sampleRateHz) noexcept;
+    // The tick length, when the rate or the tempo changed.
+    void followRate (double sampleRateHz, double tempoBpm) noexcept;
 
     static StepValues stepValues (const RawStep& raw, double globalNoise) noexcept;
 
@@ -306,7 +311,12 @@ private:
 
     // Derived from the rate only when it changes.
     double tickRateFor = -1.0;
-    double samplesPerTick = 882.0;
+    double samplesPerTick = 882.0;   // at a tempo: the samples from the last tick to the next
+
+    // The tempo the tick follows, 0 for none (the fixed clock), and the input it came from.
+    double followedTempo = 0.0;
+    double tempoFor = 0.0;
+    TempoTickClock tempoClock;
 
     // The base periods only change with the note and four parameters: spare the division.
     TuningCache tuningCache;

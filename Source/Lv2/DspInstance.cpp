@@ -60,6 +60,7 @@ DspInstance::DspInstance (double sampleRate, int maximumBlockLength, const LV2_U
         portValuesTaken[index].store (std::numeric_limits<float>::quiet_NaN());
     }
 
+    processor->setPlayHead (&hostTime);
     processor->setPlayConfigDetails (0, static_cast<int> (lv2Ports::numAudioOutputs), sampleRate, maximumBlock);
     processor->setRateAndBufferSizeDetails (sampleRate, maximumBlock);
     processor->prepareToPlay (sampleRate, maximumBlock);
@@ -72,6 +73,7 @@ DspInstance::~DspInstance()
     stopTimer();
     processor->removeListener (this);
     processor->releaseResources();
+    processor->setPlayHead (nullptr);
 }
 
 void DspInstance::connect (std::uint32_t port, void* data) noexcept
@@ -205,22 +207,44 @@ void DspInstance::run (std::uint32_t numFrames) noexcept
             channels[static_cast<std::size_t> (numChannels++)] = port;
 
     // The processor was prepared for the host's largest block; a longer run is rendered in
-    // pieces of at most that length, each with the MIDI events that fall into it.
+    // pieces of at most that length, each with the MIDI events that fall into it. A piece also
+    // ends where the host's tempo changes, since the processor asks for it once a block.
     const auto* event = eventPort != nullptr ? lv2_atom_sequence_begin (&eventPort->body) : nullptr;
+    const auto isEnd = [this] (const LV2_Atom_Event* e)
+    { return e == nullptr || lv2_atom_sequence_is_end (&eventPort->body, eventPort->atom.size, e); };
     const auto total = static_cast<std::int64_t> (numFrames);
-    for (std::int64_t start = 0; start < total; start += maximumBlock)
+    // Events outside the run count at its first or last frame.
+    const auto frameOf = [total] (const LV2_Atom_Event* e) { return std::clamp<std::int64_t> (e->time.frames, 0, total - 1); };
+
+    for (std::int64_t start = 0; start < total;)
     {
-        const auto length = static_cast<int> (std::min<std::int64_t> (maximumBlock, total - start));
+        auto length = static_cast<int> (std::min<std::int64_t> (maximumBlock, total - start));
+
+        for (const auto* ahead = event; ! isEnd (ahead); ahead = lv2_atom_sequence_next (ahead))
+        {
+            const auto frame = frameOf (ahead);
+            if (frame >= start + length)
+                break;
+            if (frame > start && hostTime.tempoIn (*ahead))
+            {
+                length = static_cast<int> (frame - start);
+                break;
+            }
+        }
 
         midi.clear();
         auto bytes = 0;
-        for (; event != nullptr && ! lv2_atom_sequence_is_end (&eventPort->body, eventPort->atom.size, event);
-             event = lv2_atom_sequence_next (event))
+        for (; ! isEnd (event); event = lv2_atom_sequence_next (event))
         {
-            // Events outside the run count at its first or last frame.
-            const auto frame = std::clamp<std::int64_t> (event->time.frames, 0, total - 1);
+            const auto frame = frameOf (event);
             if (frame >= start + length)
                 break;
+
+            if (const auto tempo = hostTime.tempoIn (*event))
+            {
+                hostTime.setTempo (*tempo);
+                continue;
+            }
 
             if (event->body.type != midiEvent || event->body.size == 0)
                 continue;
@@ -240,6 +264,7 @@ void DspInstance::run (std::uint32_t numFrames) noexcept
 
         juce::AudioBuffer<float> buffer (piece.data(), numChannels, length);
         processor->processBlock (buffer, midi);
+        start += length;
     }
 
     writeNotices();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostTime.h"
 #include "MessageThread.h"
 #include "PortLayout.h"
 #include "Processor/BrindleAudioProcessor.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<BrindleAudioProcessor> processor;
 
     LV2_URID_Map map;
+    HostTime hostTime { map };
     LV2_URID midiEvent, atomSequence, atomString, atomInt, stateChanged, stateKey, programKey;
     LV2_Atom_Forge forge {};
 

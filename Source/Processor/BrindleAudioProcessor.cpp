@@ -114,6 +114,7 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     auto nextEventAt = event != end ? (*event).samplePosition : noMoreEvents;
 
     int sampleIndex = 0, ornamentIndex = 0;
+    const auto blockTempo = hostTempo();
 
     // The chip's generators, held in this loop while the registers stay the same; the output
     // switch chooses between the sampled and the band-limited output of each sample.
@@ -152,7 +153,8 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const SequencerInput input { values,         ! parametersChanged,    noteInput.frequency(),
                                      noteInput.gate(), trigger,            sampleIndex,
                                      ornamentIndex,  sampleRateHz,         noteInput.pitchBend(),
-                                     noteInput.velocity(), &noteInput.heldKeys(), noteInput.modulation() };
+                                     noteInput.velocity(), &noteInput.heldKeys(), noteInput.modulation(),
+                                     values[Param::tickRate] == 1.0 ? blockTempo : 0.0 };
 
         float value;
         if (sequencer.continuesRun (input))
@@ -174,6 +176,19 @@ void BrindleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     sequencer.endRun (run);
+}
+
+double BrindleAudioProcessor::hostTempo() const noexcept
+{
+    // The tempo the host's play position gives for this block: a VST3 host's process context,
+    // the LV2 wrapper's time position, a renderer's tempo map. None (the standalone, a host
+    // without one) leaves the tick at 50 Hz even with Tick Rate at Host Tempo.
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                return *bpm;
+
+    return 0.0;
 }
 
 void BrindleAudioProcessor::markTrackerDataChanged()

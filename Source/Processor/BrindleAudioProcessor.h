@@ -85,6 +85,9 @@ private:
         bool soundOff = false;    // All Sound Off: the output stops at this sample
     };
 
+    // The host's tempo for this block, 0 when it gives none.
+    double hostTempo() const noexcept;
+
     // Handles the events stamped at `position`; returns the position of the next one.
     int handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end, int position,
                       EventsAtPosition& asked) noexcept;

@@ -158,6 +158,8 @@ TEST_F (Lv2Host, BesideTheParametersAreTheMidiInputTheNoticeOutputAndTwoAudioOut
     ASSERT_NE (in, nullptr);
     EXPECT_TRUE (in->input && in->atom);
     EXPECT_NE (std::find (in->supports.begin(), in->supports.end(), lv2Uris::midiEvent), in->supports.end());
+    EXPECT_NE (std::find (in->supports.begin(), in->supports.end(), lv2Uris::timePosition), in->supports.end())
+        << "a host sends its tempo only to a port that asks for it";
 
     const auto* out = host.port ("out");
     ASSERT_NE (out, nullptr);

@@ -10,6 +10,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -60,10 +61,11 @@ struct AtomBuffer
     LV2_Atom_Sequence* sequence() { return static_cast<LV2_Atom_Sequence*> (data()); }
 };
 
-struct QueuedMidi
+struct QueuedEvent
 {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;   // a MIDI message, or
     std::uint32_t frame;
+    float tempo = 0.0f;                // above 0: a time:Position with this time:beatsPerMinute
 };
 
 std::vector<std::string> uriList (const LilvNodes* nodes)
@@ -100,7 +102,7 @@ struct Lv2TestHost::World
     std::vector<std::vector<float>> audio;
     std::vector<float> controls;
     AtomBuffer atomIn, atomOut;
-    std::vector<QueuedMidi> queued;
+    std::vector<QueuedEvent> queued;
 
     World()
     {
@@ -223,6 +225,18 @@ struct Lv2TestHost::World
         for (const auto& message : queued)
         {
             lv2_atom_forge_frame_time (&forge, message.frame);
+            if (message.tempo > 0.0f)
+            {
+                // As a host tells its transport: a position object, the tempo a float.
+                LV2_Atom_Forge_Frame object;
+                lv2_atom_forge_object (&forge, &object, 0, map (LV2_TIME__Position));
+                lv2_atom_forge_key (&forge, map (LV2_TIME__speed));
+                lv2_atom_forge_float (&forge, 1.0f);
+                lv2_atom_forge_key (&forge, map (LV2_TIME__beatsPerMinute));
+                lv2_atom_forge_float (&forge, message.tempo);
+                lv2_atom_forge_pop (&forge, &object);
+                continue;
+            }
             lv2_atom_forge_atom (&forge, static_cast<std::uint32_t> (message.bytes.size()), map (LV2_MIDI__MidiEvent));
             lv2_atom_forge_write (&forge, message.bytes.data(), static_cast<std::uint32_t> (message.bytes.size()));
         }
@@ -314,6 +328,11 @@ float Lv2TestHost::control (const std::string& symbol) const
 void Lv2TestHost::sendMidi (std::vector<std::uint8_t> bytes, std::uint32_t frame)
 {
     world->queued.push_back ({ std::move (bytes), frame });
+}
+
+void Lv2TestHost::sendTempo (float bpm, std::uint32_t frame)
+{
+    world->queued.push_back ({ {}, frame, bpm });
 }
 
 std::vector<float> Lv2TestHost::run (std::uint32_t frames)

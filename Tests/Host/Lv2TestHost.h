@@ -52,6 +52,9 @@ public:
     // Queues a MIDI message for the next block at `frame`.
     void sendMidi (std::vector<std::uint8_t> bytes, std::uint32_t frame = 0);
 
+    // Queues the host's time position with this tempo, as a host tells a change of tempo.
+    void sendTempo (float bpm, std::uint32_t frame = 0);
+
     static constexpr std::uint32_t bufferFrames = 8192;
 
     // Runs one block (frames at most bufferFrames). Returns the left audio output's samples; a
@@ -83,4 +86,5 @@ inline constexpr const char* integer = "http://lv2plug.in/ns/lv2core#integer";
 inline constexpr const char* toggled = "http://lv2plug.in/ns/lv2core#toggled";
 inline constexpr const char* enumeration = "http://lv2plug.in/ns/lv2core#enumeration";
 inline constexpr const char* midiEvent = "http://lv2plug.in/ns/ext/midi#MidiEvent";
+inline constexpr const char* timePosition = "http://lv2plug.in/ns/ext/time#Position";
 } // namespace lv2Uris

@@ -282,6 +282,40 @@ TEST (MidiSongTiming, EventsAtTheSameTimeKeepTrackOrderAndNoteOffsComeFirst)
     EXPECT_EQ (seen, expected);
 }
 
+// The tempo map a render gives the plug-in's play head: 120 BPM from the start until the file says
+// otherwise, each change at its sample (at the tempo before it), the last of several at one tick,
+// and none at all in SMPTE time, which has no beats.
+TEST (MidiSongTiming, TheTempoMapFollowsTheFilesTempoChangesAtTheirSamples)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        std::vector<std::pair<std::int64_t, double>> expected;   // sample, BPM
+    };
+    const Case cases[] = {
+        { "no tempo: 120 BPM", join ({ header (0, 1, 480), track (note (0, 60, 480)) }), { { 0, 120.0 } } },
+        { "a tempo at tick 0 replaces 120, later ones at their samples",
+          join ({ header (0, 1, 480), track (join ({ tempo (0, 600000), tempo (480, 400000), tempo (480, 750000), note (0, 60, 480) })) }),
+          { { 0, 100.0 }, { 28800, 150.0 }, { 48000, 80.0 } } },
+        { "the last of two changes at one tick; a change to the same tempo is none",
+          join ({ header (0, 1, 480), track (join ({ tempo (240, 400000), tempo (0, 480000), tempo (240, 480000), note (0, 60, 1) })) }),
+          { { 0, 120.0 }, { 12000, 125.0 } } },
+        { "SMPTE time: no tempo", join ({ header (0, 1, 0xE728), track (note (0, 60, 40)) }), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        MidiSong song;
+        auto refusal = MidiSong::Refusal::none;
+        ASSERT_EQ (MidiSong::read (c.file.data(), c.file.size(), c.what, 48000.0, song, refusal), "") << c.what;
+        std::vector<std::pair<std::int64_t, double>> seen;
+        for (const auto& change : song.tempos)
+            seen.emplace_back (change.samplePosition, change.bpm);
+        EXPECT_EQ (seen, c.expected) << c.what;
+    }
+}
+
 // Each block gets exactly the events inside it, at offsets from its start, far past 32 bits.
 TEST (TimedMidiBlocks, EachBlockGetsItsOwnSliceAtSixtyFourBitPositions)
 {

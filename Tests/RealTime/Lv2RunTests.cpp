@@ -13,6 +13,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
@@ -36,11 +37,35 @@ LV2_URID mapUri (LV2_URID_Map_Handle, const char* uri)
     return static_cast<LV2_URID> (uris.size());
 }
 
-// An atom sequence of 3-byte MIDI events, written by hand into 64-bit aligned words.
+// An atom sequence of 3-byte MIDI events and the host's time positions, written by hand into
+// 64-bit aligned words.
 class MidiSequence
 {
 public:
     explicit MidiSequence (LV2_URID sequenceType, LV2_URID midiType) : sequence (sequenceType), midi (midiType) {}
+
+    // The types of a time position with its tempo: the object, time:Position, time:beatsPerMinute
+    // and the float it is given in.
+    struct TimeTypes
+    {
+        LV2_URID object, position, beatsPerMinute, floatType;
+    };
+
+    // MIDI events through the block, and the tempo told at its start and again at its last frame.
+    void fill (std::mt19937& random, std::uint32_t frames, const TimeTypes& time, float bpmAtStart, float bpmAtEnd)
+    {
+        fill (random, frames);
+        const auto midiBytes = header()->atom.size - sizeof (LV2_Atom_Sequence_Body);
+        std::vector<std::uint8_t> midiEvents (midiBytes);
+        std::memcpy (midiEvents.data(), header() + 1, midiBytes);
+
+        clear();
+        addTempo (0, time, bpmAtStart);
+        std::memcpy (reinterpret_cast<std::uint8_t*> (words.data()) + sizeof (LV2_Atom) + header()->atom.size, midiEvents.data(),
+                     midiBytes);
+        header()->atom.size += static_cast<std::uint32_t> (midiBytes);
+        addTempo (static_cast<std::int64_t> (frames) - 1, time, bpmAtEnd);
+    }
 
     void fill (std::mt19937& random, std::uint32_t frames)
     {
@@ -80,6 +105,31 @@ public:
         std::memcpy (base + offset, &event, sizeof (event));
         std::memcpy (base + offset + sizeof (event), bytes.data(), bytes.size());
         header()->atom.size += static_cast<std::uint32_t> (sizeof (event) + 8);
+    }
+
+    void addTempo (std::int64_t frame, const TimeTypes& time, float bpm)
+    {
+        struct
+        {
+            LV2_Atom_Event event;
+            LV2_Atom_Object_Body object;
+            LV2_Atom_Property_Body property;
+            float value;
+            std::uint32_t pad;
+        } tempo {};
+        static_assert (sizeof (tempo) % 8 == 0);
+        tempo.event.time.frames = frame;
+        tempo.event.body.type = time.object;
+        tempo.event.body.size = static_cast<std::uint32_t> (sizeof (tempo) - sizeof (LV2_Atom_Event) - sizeof (std::uint32_t));
+        tempo.object.otype = time.position;
+        tempo.property.key = time.beatsPerMinute;
+        tempo.property.value.type = time.floatType;
+        tempo.property.value.size = sizeof (float);
+        tempo.value = bpm;
+
+        auto* base = reinterpret_cast<std::uint8_t*> (words.data());
+        std::memcpy (base + sizeof (LV2_Atom) + header()->atom.size, &tempo, sizeof (tempo));
+        header()->atom.size += static_cast<std::uint32_t> (sizeof (tempo));
     }
 
     void* data() { return words.data(); }
@@ -145,13 +195,18 @@ TEST (RealTimeSafety, Lv2RunNeitherAllocatesNorLocksWhilePortsAndNotesChange)
 
     std::mt19937 random (20261213);
     double energy = 0.0;
+    const MidiSequence::TimeTypes time { mapUri (nullptr, LV2_ATOM__Object), mapUri (nullptr, LV2_TIME__Position),
+                                         mapUri (nullptr, LV2_TIME__beatsPerMinute), mapUri (nullptr, LV2_ATOM__Float) };
     for (int block = 0; block < 400; ++block)
     {
         const auto frames = static_cast<std::uint32_t> (block % 5 == 0   ? 1
                                                         : block % 3 == 0 ? maxBlock
                                                         : block % 7 == 0 ? longBlock
                                                                          : 333);
-        midi.fill (random, frames);
+        // Tick Rate at Host Tempo for most blocks, the tempo changing at the start of every block
+        // and again at its last frame.
+        controls[static_cast<std::size_t> (Param::tickRate)] = block % 13 == 0 ? 0.0f : 1.0f;
+        midi.fill (random, frames, time, 40.0f + static_cast<float> ((block * 37) % 300), 90.5f + static_cast<float> (block % 50));
         auto* noticeHeader = reinterpret_cast<LV2_Atom*> (notices.data());
         noticeHeader->type = 0;
         noticeHeader->size = static_cast<std::uint32_t> (notices.size() * sizeof (std::uint64_t) - sizeof (LV2_Atom));

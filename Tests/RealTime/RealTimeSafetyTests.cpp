@@ -32,6 +32,21 @@ void fillMidi (juce::MidiBuffer& midi, std::mt19937& random, int blockSize)
         }
     }
 }
+
+// A host's play position whose tempo moves from block to block, now and then telling none.
+struct MovingTempo final : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        if (bpm > 0.0)
+            info.setBpm (bpm);
+        return info;
+    }
+};
 } // namespace
 
 TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
@@ -51,6 +66,8 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
 
     std::mt19937 random (20261212);
     BrindleAudioProcessor processor;
+    MovingTempo tempo;
+    processor.setPlayHead (&tempo);
     auto& bank = processor.getBank();
     auto& history = processor.getEditHistory();
     int undone = 0, redone = 0;
@@ -99,6 +116,10 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             engine_test::setParameter (processor, paramId::velocityOn, static_cast<float> ((block / 3) % 2));
             engine_test::setParameter (processor, paramId::perfectTune, static_cast<float> ((block / 5) % 2));
 
+            // Tick Rate mostly at Host Tempo, the tempo changing every block, sometimes none.
+            engine_test::setParameter (processor, paramId::tickRate, block % 13 == 0 ? 0.0f : 1.0f);
+            tempo.bpm = block % 17 == 0 ? 0.0 : 40.0 + (block * 37) % 300 + 0.25 * (block % 4);
+
             // Editor edits recorded as history steps, and undone and redone, as the window does:
             // two steps, undo both, redo both.
             if (block % 4 < 2)
@@ -122,6 +143,7 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
         }
     }
 
+    processor.setPlayHead (nullptr);
     EXPECT_EQ (undone, 400) << "every undo between blocks found its step";
     EXPECT_EQ (redone, 400);
 }

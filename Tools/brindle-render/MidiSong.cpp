@@ -102,6 +102,31 @@ private:
     std::int64_t limitUnits = 0;
     std::vector<Segment> segments;
 };
+
+// The file's tempo changes at their samples: 120 BPM from the start unless a change at tick 0
+// says otherwise, the last change at a tick winning, none past the renderer's limit.
+TempoMap tempoMapOf (const MidiFileContents& file, const TickClock& clock)
+{
+    if (file.ticksPerQuarter <= 0)
+        return {};
+
+    auto changes = file.tempos;
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.tick < b.tick; });
+
+    TempoMap map { { 0, 120.0 } };
+    for (const auto& change : changes)
+    {
+        std::int64_t position = 0;
+        if (! clock.samplePosition (change.tick, position))
+            break;
+        const TempoChange tempo { position, 60000000.0 / change.microsecondsPerQuarter };
+        if (map.back().samplePosition == position)
+            map.back() = tempo;
+        else if (map.back().bpm != tempo.bpm)
+            map.push_back (tempo);
+    }
+    return map;
+}
 } // namespace
 
 juce::String MidiSong::read (const juce::uint8* data, std::size_t size, const juce::String& name, double sampleRate,
@@ -147,6 +172,7 @@ juce::String MidiSong::read (const juce::uint8* data, std::size_t size, const ju
     }
 
     // Sample positions follow ticks, so the events stay sorted.
+    song.tempos = tempoMapOf (contents, clock);
     refusal = Refusal::none;
     return {};
 }

@@ -80,6 +80,17 @@ bool OfflineRenderer::stream (juce::AudioProcessor& processor, const TimedMidi& 
     juce::AudioBuffer<float> block (channels, getMaximumBlockSize());
     juce::MidiBuffer blockEvents;
 
+    // The play head is the processor's only while this render runs.
+    RenderPlayHead playHead (processor.getSampleRate(), tempos);
+    struct PlayHeadFor
+    {
+        juce::AudioProcessor& processor;
+        bool installed;
+        ~PlayHeadFor() { if (installed) processor.setPlayHead (nullptr); }
+    } const playHeadFor { processor, ! tempos.empty() };
+    if (playHeadFor.installed)
+        processor.setPlayHead (&playHead);
+
     auto change = changes.cbegin();
     std::size_t eventCursor = 0;
     std::size_t sizeIndex = 0;
@@ -96,6 +107,10 @@ bool OfflineRenderer::stream (juce::AudioProcessor& processor, const TimedMidi& 
 
         if (change != changes.cend() && change->samplePosition < start + length)
             length = static_cast<int> (change->samplePosition - start);
+
+        // A host tells the tempo once a block: the block ends where it changes.
+        if (const auto nextTempo = playHead.moveTo (start); nextTempo > start && nextTempo < start + length)
+            length = static_cast<int> (nextTempo - start);
 
         // JUCE's VST3 hosting hands a controller or wheel message to the plug-in as a parameter
         // change at the start of its block, whatever its offset: the block ends where one falls,

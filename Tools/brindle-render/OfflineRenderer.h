@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SongTempo.h"
 #include "TimedMidi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,9 +21,10 @@ struct ParameterChange
 // Renders a processor offline the way a host drives it: blocks of the given sizes (cycled), MIDI
 // events handed to the block that contains them at their offsets, parameter changes applied between
 // blocks (a block is split where a change falls, as hosts do for automation, and where a controller
-// or wheel message falls, which a VST3 host sends as a parameter change). Positions and lengths
-// are 64-bit; the audio goes block by block to a sink, so a render of any length needs the memory
-// of one block.
+// or wheel message falls, which a VST3 host sends as a parameter change). Given a tempo map, the
+// processor has a play head that tells each block's position and tempo, and a block also ends
+// where the tempo changes. Positions and lengths are 64-bit; the audio goes block by block to a
+// sink, so a render of any length needs the memory of one block.
 class OfflineRenderer
 {
 public:
@@ -59,6 +61,11 @@ public:
 
     int getMaximumBlockSize() const noexcept;
 
+    // The song's tempo, which the processor's play head gives out during stream; without one
+    // (the default) the processor's play head is left as it is.
+    void setTempoMap (TempoMap map) { tempos = std::move (map); }
+
 private:
     std::vector<int> sizes;
+    TempoMap tempos;
 };

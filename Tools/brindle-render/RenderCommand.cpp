@@ -242,7 +242,8 @@ MaybeFailure renderToFile (std::unique_ptr<juce::AudioProcessor> processor, cons
     WavStreamWriter wav (output.createStream(), static_cast<int> (options.sampleRate), options.bits);
     const auto progress = progressBarFor (options, numSamples);
 
-    const OfflineRenderer renderer ({ options.blockSize });
+    OfflineRenderer renderer ({ options.blockSize });
+    renderer.setTempoMap (song.tempos);
     renderer.prepare (*processor, options.sampleRate);
     const auto rendered = renderer.stream (*processor, song.events, numSamples, changes,
                                            [&] (const juce::AudioBuffer<float>& block, int numFrames)

@@ -151,6 +151,8 @@ std::string dspTurtle (const Bundle& bundle)
         << "\t\tlv2:name \"In\" ;\n"
         << "\t\tatom:bufferType atom:Sequence ;\n"
         << "\t\tatom:supports midi:MidiEvent ;\n"
+        // The host's tempo, which Tick Rate at Host Tempo follows; hosts send it only where asked.
+        << "\t\tatom:supports time:Position ;\n"
         << "\t\tlv2:designation lv2:control ;\n"
         << "\t\trsz:minimumSize " << lv2Ports::atomPortMinimumSize << "\n"
         << "\t] , [\n"
