@@ -396,11 +396,12 @@ TEST (EditorPainting, FrameAndLogoFollowTheScale)
 
     // The logo is drawn light inside its area and nothing is drawn in the margin around it.
     const auto logo = BrindleAudioProcessorEditor::logoArea (1700, 668).toNearestInt();
-    int lightInside = 0;
+    int lightInside = 0, looked = 0;
     for (int y = logo.getY(); y < logo.getBottom(); y += 2)
-        for (int x = logo.getX(); x < logo.getRight(); x += 2)
+        for (int x = logo.getX(); x < logo.getRight(); x += 2, ++looked)
             lightInside += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
-    EXPECT_GT (lightInside, 1000);
+    // The logo's letters cover a good part of the area it is fitted into, whatever its size.
+    EXPECT_GT (lightInside, looked / 10) << lightInside << " of " << looked;
     EXPECT_FALSE (brighter (1690, 500));
     EXPECT_FALSE (brighter (1500, 470));
 }
