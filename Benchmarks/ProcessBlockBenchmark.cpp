@@ -33,15 +33,15 @@ void makeHeavy (BrindleAudioProcessor& processor, int command)
     bank.setSampleLoopEnd (0, 63);
     bank.setOrnamentLoopEnd (1, 63);
 
-    setParameter (processor, paramId::ornament, 1);
-    setParameter (processor, paramId::envShape, 1);
-    setParameter (processor, paramId::envMode, 1);
-    setParameter (processor, paramId::manualEnvVal, 1);
-    setParameter (processor, paramId::cmdType, static_cast<float> (command));
-    setParameter (processor, paramId::cmdSpeed, 1);
-    setParameter (processor, paramId::cmdSteps, 1);
-    setParameter (processor, paramId::gateOn, 3);
-    setParameter (processor, paramId::gateOff, 2);
+    setParameter (processor, idOf (Param::ornament), 1);
+    setParameter (processor, idOf (Param::envShape), 1);
+    setParameter (processor, idOf (Param::envMode), 1);
+    setParameter (processor, idOf (Param::manualEnvVal), 1);
+    setParameter (processor, idOf (Param::cmdType), static_cast<float> (command));
+    setParameter (processor, idOf (Param::cmdSpeed), 1);
+    setParameter (processor, idOf (Param::cmdSteps), 1);
+    setParameter (processor, idOf (Param::gateOn), 3);
+    setParameter (processor, idOf (Param::gateOff), 2);
 }
 
 void reportPerSample (benchmark::State& state)
@@ -92,7 +92,7 @@ void BM_HeavyInstrumentBandLimited (benchmark::State& state)
 {
     renderHeldNote (state, [] (BrindleAudioProcessor& p) {
         makeHeavy (p, 1);
-        setParameter (p, paramId::bandLimited, 1);
+        setParameter (p, idOf (Param::bandLimited), 1);
     });
 }
 
@@ -104,7 +104,7 @@ void BM_HeavyInstrumentBandLimitedEnvelope (benchmark::State& state)
         makeHeavy (p, 1);
         for (std::size_t n = 0; n < bank::numSteps; ++n)
             p.getBank().setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), 1);
-        setParameter (p, paramId::bandLimited, 1);
+        setParameter (p, idOf (Param::bandLimited), 1);
     });
 }
 
@@ -119,8 +119,8 @@ void BM_HeavyInstrumentGate (benchmark::State& state)
 void makeHeavyForKeyboard (BrindleAudioProcessor& processor)
 {
     makeHeavy (processor, 1);
-    setParameter (processor, paramId::pitchBendRange, 12);
-    setParameter (processor, paramId::velocityOn, 1);
+    setParameter (processor, idOf (Param::pitchBendRange), 12);
+    setParameter (processor, idOf (Param::velocityOn), 1);
 }
 
 void BM_HeavyInstrumentWheelMoving (benchmark::State& state)
@@ -162,10 +162,10 @@ void BM_HeavyInstrumentChordAndVibrato (benchmark::State& state)
 {
     BrindleAudioProcessor processor;
     makeHeavyForKeyboard (processor);
-    setParameter (processor, paramId::chordMode, 1);
-    setParameter (processor, paramId::chordSpeed, 1);
-    setParameter (processor, paramId::vibratoDepth, 100);
-    setParameter (processor, paramId::vibratoSpeed, 6);
+    setParameter (processor, idOf (Param::chordMode), 1);
+    setParameter (processor, idOf (Param::chordSpeed), 1);
+    setParameter (processor, idOf (Param::vibratoDepth), 100);
+    setParameter (processor, idOf (Param::vibratoSpeed), 6);
     processor.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

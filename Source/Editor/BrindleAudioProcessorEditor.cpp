@@ -415,7 +415,7 @@ void BrindleAudioProcessorEditor::installValueTexts()
 
 void BrindleAudioProcessorEditor::bindValueBox()
 {
-    auto* parameter = audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal);
+    auto* parameter = audioProcessor.getValueTreeState().getParameter (idOf (Param::manualEnvVal));
     if (parameter == nullptr)
         return;
 

@@ -5,66 +5,46 @@
 
 // The plug-in's parameters, declared once. The host-facing layout, the engine's per-sample
 // values, the editor's control ranges and the renderer's --set checks are all derived from
-// this table. Adding a parameter means a row here (its enumerator and ID beside it) plus the
-// code that uses the value.
+// this table. Adding a parameter means one row in BRINDLE_PARAMETER_ROWS plus the code that
+// uses the value.
 
-// Parameter IDs, as hosts, the editor and saved states know them.
-namespace paramId
-{
-inline constexpr const char* sample = "sample";
-inline constexpr const char* ornament = "ornament";
-inline constexpr const char* perfectTune = "perfectTune";
-inline constexpr const char* envShape = "envShape";
-inline constexpr const char* envMode = "envMode";
-inline constexpr const char* manualEnvVal = "manualEnvVal";
-inline constexpr const char* ratioIdx = "ratioIdx";
-inline constexpr const char* cmdType = "cmdType";
-inline constexpr const char* cmdSpeed = "cmdSpeed";
-inline constexpr const char* cmdSteps = "cmdSteps";
-inline constexpr const char* gateOn = "gateOn";
-inline constexpr const char* gateOff = "gateOff";
-inline constexpr const char* smpStartStep = "smpStartStep";
-inline constexpr const char* ornStartStep = "ornStartStep";
-inline constexpr const char* patternNoise = "patternNoise";
-inline constexpr const char* noteVol = "noteVol";
-inline constexpr const char* bandLimited = "bandLimited";
-inline constexpr const char* pitchBendRange = "pitchBendRange";
-inline constexpr const char* velocityOn = "velocityOn";
-inline constexpr const char* chordMode = "chordMode";
-inline constexpr const char* chordSpeed = "chordSpeed";
-inline constexpr const char* tickRate = "tickRate";
-inline constexpr const char* vibratoDepth = "vibratoDepth";
-inline constexpr const char* vibratoSpeed = "vibratoSpeed";
-} // namespace paramId
+// Every parameter, one row each, in the order hosts list them (their indices never move: hosts
+// address automation by them). The row's first field is at once the parameter's enumerator in
+// Param and its ID, as hosts, the editor and saved states know it, so the two cannot drift apart;
+// the rest is made by the helpers in `detail` below (integer, listed, onOff).
+// clang-format off
+#define BRINDLE_PARAMETER_ROWS(row) \
+    row (sample,         integer ("Active Sample",          1, 16,    1,  0)) \
+    row (ornament,       integer ("Active Ornament",        0, 16,    0,  0)) \
+    row (perfectTune,    listed  ("Native/Perfect Pitch",   true,     1,  0, paramTexts::pitchModes)) \
+    row (envShape,       listed  ("Envelope/Tone",          false,    4,  1, paramTexts::envelopeShapes)) \
+    row (envMode,        onOff   ("Manual Envelope Toggle", 0, 0)) \
+    row (manualEnvVal,   integer ("Manual Envelope Value",  0, 65535, 0,  0)) \
+    row (ratioIdx,       listed  ("Ratio",                  false,    0,  1, paramTexts::ratios)) \
+    row (cmdType,        listed  ("Command",                false,    0,  1, paramTexts::commands)) \
+    row (cmdSpeed,       integer ("Command Speed",          0, 15,    0,  0)) \
+    row (cmdSteps,       integer ("Command Steps",          0, 255,   0,  0)) \
+    row (gateOn,         integer ("Gate Sound On",          0, 15,    0,  0)) \
+    row (gateOff,        integer ("Gate Sound Off",         0, 15,    0,  0)) \
+    row (smpStartStep,   integer ("Sample Start Step",      0, 63,    0,  0)) \
+    row (ornStartStep,   integer ("Ornament Start Step",    0, 63,    0,  0)) \
+    row (patternNoise,   integer ("Global Noise",           0, 31,    0,  0)) \
+    row (noteVol,        integer ("Global Volume",          0, 15,    15, 1, ValueText::hexDigit)) \
+    row (bandLimited,    listed  ("Band-Limited Output",    true,     0,  2, paramTexts::offOn)) \
+    row (pitchBendRange, listed  ("Pitch Bend Range",   false,    0,  3, paramTexts::bendRanges)) \
+    row (velocityOn,     listed  ("Velocity",               true,     0,  3, paramTexts::offOn)) \
+    row (chordMode,      listed  ("Chord",                  false,    0,  4, paramTexts::chordOrders)) \
+    row (chordSpeed,     integer ("Chord Speed",            1, 16,    1,  4)) \
+    row (tickRate,       listed  ("Tick Rate",              true,     0,  4, paramTexts::tickRates)) \
+    row (vibratoDepth,   integer ("Vibrato Depth",          0, 100,   0,  4)) \
+    row (vibratoSpeed,   integer ("Vibrato Speed",          2, 64,    8,  4))
+// clang-format on
 
-// The rows of the table, in the order hosts list the parameters (their indices never move:
-// hosts address automation by them).
 enum class Param : std::size_t
 {
-    sample,
-    ornament,
-    perfectTune,
-    envShape,
-    envMode,
-    manualEnvVal,
-    ratioIdx,
-    cmdType,
-    cmdSpeed,
-    cmdSteps,
-    gateOn,
-    gateOff,
-    smpStartStep,
-    ornStartStep,
-    patternNoise,
-    noteVol,
-    bandLimited,
-    pitchBendRange,
-    velocityOn,
-    chordMode,
-    chordSpeed,
-    tickRate,
-    vibratoDepth,
-    vibratoSpeed,
+#define BRINDLE_PARAMETER_ENUMERATOR(name, make) name,
+    BRINDLE_PARAMETER_ROWS (BRINDLE_PARAMETER_ENUMERATOR)
+#undef BRINDLE_PARAMETER_ENUMERATOR
     count
 };
 
@@ -122,63 +102,49 @@ namespace detail
 {
 // Listed parameters count from 0: a value is the index of its text.
 template <std::size_t size>
-constexpr ParameterRow listed (Param index, const char* id, const char* name, bool isSwitch, int defaultValue,
-                                int versionHint, const char* const (&texts)[size])
+constexpr ParameterRow listed (const char* name, bool isSwitch, int defaultValue, int versionHint,
+                                const char* const (&texts)[size])
 {
-    return { index, id, name, isSwitch, 0, static_cast<int> (size) - 1, defaultValue, versionHint,
+    return { Param::count, nullptr, name, isSwitch, 0, static_cast<int> (size) - 1, defaultValue, versionHint,
              ValueText::listed, texts, static_cast<int> (size) };
 }
 
-constexpr ParameterRow integer (Param index, const char* id, const char* name, int minimum, int maximum,
-                                 int defaultValue, int versionHint, ValueText text = ValueText::number)
+constexpr ParameterRow integer (const char* name, int minimum, int maximum, int defaultValue, int versionHint,
+                                 ValueText text = ValueText::number)
 {
-    return { index, id, name, false, minimum, maximum, defaultValue, versionHint, text, nullptr, 0 };
+    return { Param::count, nullptr, name, false, minimum, maximum, defaultValue, versionHint, text, nullptr, 0 };
+}
+
+// A switch shown with the framework's own "On"/"Off".
+constexpr ParameterRow onOff (const char* name, int defaultValue, int versionHint)
+{
+    return { Param::count, nullptr, name, true, 0, 1, defaultValue, versionHint, ValueText::onOff, nullptr, 0 };
+}
+
+constexpr ParameterRow named (Param index, const char* id, ParameterRow row)
+{
+    row.index = index;
+    row.id = id;
+    return row;
 }
 } // namespace detail
 
-// clang-format off
 inline constexpr std::array<ParameterRow, numParameters> parameterTable {
-    detail::integer (Param::sample,       paramId::sample,       "Active Sample",          1, 16,    1,  0),
-    detail::integer (Param::ornament,     paramId::ornament,     "Active Ornament",        0, 16,    0,  0),
-    detail::listed  (Param::perfectTune,  paramId::perfectTune,  "Native/Perfect Pitch",   true,     1,  0, paramTexts::pitchModes),
-    detail::listed  (Param::envShape,     paramId::envShape,     "Envelope/Tone",          false,    4,  1, paramTexts::envelopeShapes),
-    ParameterRow   { Param::envMode,     paramId::envMode,      "Manual Envelope Toggle", true, 0, 1, 0, 0, ValueText::onOff, nullptr, 0 },
-    detail::integer (Param::manualEnvVal, paramId::manualEnvVal, "Manual Envelope Value",  0, 65535, 0,  0),
-    detail::listed  (Param::ratioIdx,     paramId::ratioIdx,     "Ratio",                  false,    0,  1, paramTexts::ratios),
-    detail::listed  (Param::cmdType,      paramId::cmdType,      "Command",                false,    0,  1, paramTexts::commands),
-    detail::integer (Param::cmdSpeed,     paramId::cmdSpeed,     "Command Speed",          0, 15,    0,  0),
-    detail::integer (Param::cmdSteps,     paramId::cmdSteps,     "Command Steps",          0, 255,   0,  0),
-    detail::integer (Param::gateOn,       paramId::gateOn,       "Gate Sound On",          0, 15,    0,  0),
-    detail::integer (Param::gateOff,      paramId::gateOff,      "Gate Sound Off",         0, 15,    0,  0),
-    detail::integer (Param::smpStartStep, paramId::smpStartStep, "Sample Start Step",      0, 63,    0,  0),
-    detail::integer (Param::ornStartStep, paramId::ornStartStep, "Ornament Start Step",    0, 63,    0,  0),
-    detail::integer (Param::patternNoise, paramId::patternNoise, "Global Noise",           0, 31,    0,  0),
-    detail::integer (Param::noteVol,      paramId::noteVol,      "Global Volume",          0, 15,    15, 1, ValueText::hexDigit),
-    detail::listed  (Param::bandLimited,  paramId::bandLimited,  "Band-Limited Output",    true,     0,  2, paramTexts::offOn),
-    detail::listed  (Param::pitchBendRange, paramId::pitchBendRange, "Pitch Bend Range",   false,    0,  3, paramTexts::bendRanges),
-    detail::listed  (Param::velocityOn,   paramId::velocityOn,   "Velocity",               true,     0,  3, paramTexts::offOn),
-    detail::listed  (Param::chordMode,    paramId::chordMode,    "Chord",                  false,    0,  4, paramTexts::chordOrders),
-    detail::integer (Param::chordSpeed,   paramId::chordSpeed,   "Chord Speed",            1, 16,    1,  4),
-    detail::listed  (Param::tickRate,     paramId::tickRate,     "Tick Rate",              true,     0,  4, paramTexts::tickRates),
-    detail::integer (Param::vibratoDepth, paramId::vibratoDepth, "Vibrato Depth",          0, 100,   0,  4),
-    detail::integer (Param::vibratoSpeed, paramId::vibratoSpeed, "Vibrato Speed",          2, 64,    8,  4),
+#define BRINDLE_PARAMETER_ROW(name, make) detail::named (Param::name, #name, detail::make),
+    BRINDLE_PARAMETER_ROWS (BRINDLE_PARAMETER_ROW)
+#undef BRINDLE_PARAMETER_ROW
 };
-// clang-format on
 
 constexpr const ParameterRow& rowOf (Param parameter) noexcept
 {
     return parameterTable[static_cast<std::size_t> (parameter)];
 }
 
-// Every row sits at its own enumerator.
-constexpr bool rowsInEnumOrder() noexcept
+// The parameter's ID, as hosts, the editor and saved states know it.
+constexpr const char* idOf (Param parameter) noexcept
 {
-    for (std::size_t i = 0; i < numParameters; ++i)
-        if (static_cast<std::size_t> (parameterTable[i].index) != i)
-            return false;
-    return true;
+    return rowOf (parameter).id;
 }
-static_assert (rowsInEnumOrder(), "parameterTable rows must follow the order of Param");
 
 // Modulation commands, numbered as the cmdType parameter.
 enum class Command

@@ -19,7 +19,7 @@ BrindleAudioProcessor::BrindleAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bank ([this] { markTrackerDataChanged(); }),
       parameters (*this, nullptr, pluginState::parametersTag, createBrindleParameterLayout()),
-      selection (*parameters.getParameter (paramId::sample), *parameters.getParameter (paramId::ornament), bank)
+      selection (*parameters.getParameter (idOf (Param::sample)), *parameters.getParameter (idOf (Param::ornament)), bank)
 {
     std::array<const std::atomic<float>*, numParameters> sources {};
     for (const auto& row : parameterTable)
@@ -56,14 +56,6 @@ void BrindleAudioProcessor::setCurrentProgram (int) {}
 // Hosts list the single program by this name (a nameless entry fails VST3 validation).
 const juce::String BrindleAudioProcessor::getProgramName (int) { return "Default"; }
 void BrindleAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-float BrindleAudioProcessor::renderSample (double frequency, double gate, bool trigger, int sampleIndex,
-                                           int ornamentIndex) noexcept
-{
-    const auto changed = parameterSnapshot.refresh();
-    return sequencer.renderSample ({ parameterSnapshot.values(), ! changed, frequency, gate, trigger, sampleIndex,
-                                     ornamentIndex, sampleRateHz });
-}
 
 int BrindleAudioProcessor::handleMidiAt (juce::MidiBufferIterator& event, const juce::MidiBufferIterator& end,
                                          int position, EventsAtPosition& asked) noexcept

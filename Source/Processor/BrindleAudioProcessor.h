@@ -45,9 +45,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // One output value; see InstrumentSequencer::renderSample.
-    float renderSample (double frequency, double gate, bool trigger, int sampleIndex, int ornamentIndex) noexcept;
-
     // Stamps trackerDataVersion into the parameter tree and tells the host that the state
     // outside the parameters changed. Message thread only.
     void markTrackerDataChanged();

@@ -68,8 +68,8 @@ TEST (PluginState, RoundTripRestoresParametersAndEveryBankFieldIncludingOrnament
 {
     BrindleAudioProcessor source, target;
     datatest::patterned (11).applyTo (source.getBank());
-    setParameter (source, paramId::sample, 7.0f);
-    setParameter (source, paramId::noteVol, 3.0f);
+    setParameter (source, idOf (Param::sample), 7.0f);
+    setParameter (source, idOf (Param::noteVol), 3.0f);
     source.markTrackerDataChanged();
 
     const auto block = stateOf (source);
@@ -79,8 +79,8 @@ TEST (PluginState, RoundTripRestoresParametersAndEveryBankFieldIncludingOrnament
     const auto actual = BankSnapshot::of (target.getBank());
     EXPECT_EQ (expected, actual) << expected.firstDifference (actual);
     EXPECT_EQ (parametersOf (target), parametersOf (source));
-    EXPECT_EQ (parameterValue (target, paramId::sample), 7.0f);
-    EXPECT_EQ (parameterValue (target, paramId::noteVol), 3.0f);
+    EXPECT_EQ (parameterValue (target, idOf (Param::sample)), 7.0f);
+    EXPECT_EQ (parameterValue (target, idOf (Param::noteVol)), 3.0f);
     EXPECT_TRUE (target.getValueTreeState().state.hasProperty ("trackerDataVersion"));
 }
 
@@ -88,7 +88,7 @@ TEST (PluginState, FreshInstanceStateGivesAnotherInstanceTheDefaults)
 {
     BrindleAudioProcessor fresh, reference, target;
     datatest::patterned (12).applyTo (target.getBank());
-    setParameter (target, paramId::noteVol, 2.0f);
+    setParameter (target, idOf (Param::noteVol), 2.0f);
 
     const auto block = stateOf (fresh);
     target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -103,33 +103,33 @@ TEST (PluginState, StateWithoutTheBandLimitedSwitchLoadsWithItOff)
 {
     BrindleAudioProcessor source;
     datatest::patterned (13).applyTo (source.getBank());
-    setParameter (source, paramId::noteVol, 5.0f);
-    setParameter (source, paramId::cmdType, 3.0f);
+    setParameter (source, idOf (Param::noteVol), 5.0f);
+    setParameter (source, idOf (Param::cmdType), 3.0f);
 
     // Written as a build without the parameter writes it: the same state minus its element.
     auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (source).getData(), static_cast<int> (stateOf (source).getSize()));
     ASSERT_NE (xml, nullptr);
     auto* parameters = xml->getChildByName ("Parameters");
     ASSERT_NE (parameters, nullptr);
-    auto* element = parameters->getChildByAttribute ("id", paramId::bandLimited);
+    auto* element = parameters->getChildByAttribute ("id", idOf (Param::bandLimited));
     ASSERT_NE (element, nullptr);
     parameters->removeChildElement (element, true);
     juce::MemoryBlock oldState;
     juce::AudioProcessor::copyXmlToBinary (*xml, oldState);
-    ASSERT_FALSE (oldState.toString().contains (paramId::bandLimited));
+    ASSERT_FALSE (oldState.toString().contains (idOf (Param::bandLimited)));
 
     BrindleAudioProcessor target;
-    setParameter (target, paramId::bandLimited, 1.0f);
+    setParameter (target, idOf (Param::bandLimited), 1.0f);
     ASSERT_TRUE (restoreInto (target, oldState.getData(), static_cast<int> (oldState.getSize())));
 
-    EXPECT_EQ (parameterValue (target, paramId::bandLimited), 0.0f);
-    EXPECT_EQ (target.getValueTreeState().getParameter (paramId::bandLimited)->getValue(), 0.0f);
-    EXPECT_EQ (parameterValue (target, paramId::noteVol), 5.0f);
-    EXPECT_EQ (parameterValue (target, paramId::cmdType), 3.0f);
+    EXPECT_EQ (parameterValue (target, idOf (Param::bandLimited)), 0.0f);
+    EXPECT_EQ (target.getValueTreeState().getParameter (idOf (Param::bandLimited))->getValue(), 0.0f);
+    EXPECT_EQ (parameterValue (target, idOf (Param::noteVol)), 5.0f);
+    EXPECT_EQ (parameterValue (target, idOf (Param::cmdType)), 3.0f);
     EXPECT_EQ (BankSnapshot::of (target.getBank()), BankSnapshot::of (source.getBank()));
 
     // Saved again, the state carries the switch.
-    EXPECT_TRUE (stateXml (target).contains (paramId::bandLimited));
+    EXPECT_TRUE (stateXml (target).contains (idOf (Param::bandLimited)));
 }
 
 // A resized window reopens at its size after the project is saved and opened again: the size
@@ -253,7 +253,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
 {
     BrindleAudioProcessor source;
     datatest::patterned (13).applyTo (source.getBank());
-    setParameter (source, paramId::noteVol, 1.0f);
+    setParameter (source, idOf (Param::noteVol), 1.0f);
     const auto good = stateOf (source);
     const auto xml = stateXml (source);
 
@@ -357,7 +357,7 @@ TEST (PluginState, InvalidBlobsChangeNothing)
         SCOPED_TRACE (c.description);
         BrindleAudioProcessor target;
         datatest::patterned (14).applyTo (target.getBank());
-        setParameter (target, paramId::noteVol, 9.0f);
+        setParameter (target, idOf (Param::noteVol), 9.0f);
         target.editorWidth = 1700;
         target.editorHeight = 668;
         const auto bankBefore = BankSnapshot::of (target.getBank());
@@ -443,7 +443,7 @@ TEST (PluginState, LargestBankTheReadersAcceptSurvivesTheState)
         SCOPED_TRACE (c.description);
         BrindleAudioProcessor source, target;
         loadLargestBank (source.getBank(), c.character);
-        setParameter (source, paramId::noteVol, 3.0f);
+        setParameter (source, idOf (Param::noteVol), 3.0f);
         source.markTrackerDataChanged();
 
         const auto block = stateOf (source);
@@ -505,7 +505,7 @@ TEST (PluginState, LargestParameterTreeTheReaderAcceptsIsWrittenIntoAStateItAcce
     EXPECT_TRUE (stateXml (first).contains ("<PARAM id=\"ornament\""));
     ASSERT_TRUE (restoreInto (second, written.getData(), static_cast<int> (written.getSize())));
     EXPECT_EQ (parametersOf (second), parametersOf (first));
-    EXPECT_EQ (parameterValue (second, paramId::noteVol), 14.0f);
+    EXPECT_EQ (parameterValue (second, idOf (Param::noteVol)), 14.0f);
     EXPECT_EQ (stateOf (second), written);
 }
 

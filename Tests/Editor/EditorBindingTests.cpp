@@ -62,7 +62,7 @@ TEST (EditorBindings, CommandSelectionShowsItsKnobs)
                            Case { 5, { "speedKnob", "stepsKnob" } }, Case { 6, { "soundOnKnob", "soundOffKnob" } },
                            Case { 7, { "sampleStartKnob" } }, Case { 8, { "ornamentStartKnob" } }, Case { 0, {} } })
     {
-        open.automate (paramId::cmdType, static_cast<float> (c.commandIndex));
+        open.automate (idOf (Param::cmdType), static_cast<float> (c.commandIndex));
         EXPECT_EQ (open.get<juce::ComboBox> ("commandBox").getSelectedId(), c.commandIndex + 1);
 
         for (const auto* knobID : allKnobs)
@@ -81,18 +81,18 @@ TEST (EditorBindings, PitchButtonCaptionFollowsTheHost)
     auto& button = open.get<juce::TextButton> ("perfectPitchButton");
     EXPECT_EQ (button.getButtonText(), "Perfect Pitch");
 
-    open.automate (paramId::perfectTune, 0.0f);
+    open.automate (idOf (Param::perfectTune), 0.0f);
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (button.getButtonText(), "Native Pitch");
 
-    open.automate (paramId::perfectTune, 1.0f);
+    open.automate (idOf (Param::perfectTune), 1.0f);
     EXPECT_EQ (button.getButtonText(), "Perfect Pitch");
 }
 
 TEST (EditorBindings, EditorOpenedOnNativePitchShowsItsCaption)
 {
     auto processor = std::make_unique<BrindleAudioProcessor>();
-    auto& p = *processor->getValueTreeState().getParameter (paramId::perfectTune);
+    auto& p = *processor->getValueTreeState().getParameter (idOf (Param::perfectTune));
     p.setValueNotifyingHost (0.0f);
 
     OpenEditor open (std::move (processor));
@@ -112,13 +112,13 @@ TEST (EditorBindings, EnvelopeShapeFDisablesRatioAndValue)
     EXPECT_FALSE (ratioKnob.isEnabled());
     EXPECT_EQ (labelAlpha (ratioLabel), 0x4c);
 
-    open.automate (paramId::envShape, 2.0f);
+    open.automate (idOf (Param::envShape), 2.0f);
     EXPECT_TRUE (ratioKnob.isEnabled());
     EXPECT_EQ (labelAlpha (ratioLabel), 0xff);
     EXPECT_TRUE (ratioKnob.isVisible());
     EXPECT_FALSE (valueBox.isVisible());
 
-    open.automate (paramId::envMode, 1.0f);
+    open.automate (idOf (Param::envMode), 1.0f);
     EXPECT_FALSE (ratioKnob.isVisible());
     EXPECT_FALSE (ratioLabel.isVisible());
     EXPECT_TRUE (valueBox.isVisible());
@@ -126,7 +126,7 @@ TEST (EditorBindings, EnvelopeShapeFDisablesRatioAndValue)
     EXPECT_TRUE (valueBox.active);
     EXPECT_EQ (labelAlpha (valueLabel), 0xff);
 
-    open.automate (paramId::envShape, 4.0f);
+    open.automate (idOf (Param::envShape), 4.0f);
     EXPECT_FALSE (valueBox.active);
     EXPECT_EQ (labelAlpha (valueLabel), 0x4c);
 }
@@ -135,36 +135,36 @@ TEST (EditorBindings, HostChangesOfTheManualValueReachTheBoxWithoutAnEcho)
 {
     OpenEditor open;
     auto& valueBox = open.get<ValueDragBox> ("valueBox");
-    ChangeCounter counter (open.parameter (paramId::manualEnvVal));
+    ChangeCounter counter (open.parameter (idOf (Param::manualEnvVal)));
 
     // Automation arrives on another thread; the box follows once the message loop has run.
-    std::thread host ([&open] { open.automate (paramId::manualEnvVal, 1234.0f); });
+    std::thread host ([&open] { open.automate (idOf (Param::manualEnvVal), 1234.0f); });
     host.join();
     EXPECT_EQ (valueBox.getValue(), 0.0);
     pumpMessages (50);
 
     EXPECT_EQ (valueBox.getValue(), 1234.0);
     EXPECT_EQ (counter.changes.load(), 1);
-    EXPECT_FLOAT_EQ (open.rawValue (paramId::manualEnvVal), 1234.0f);
+    EXPECT_FLOAT_EQ (open.rawValue (idOf (Param::manualEnvVal)), 1234.0f);
 }
 
 TEST (EditorBindings, DraggingTheValueBoxWritesTheParameter)
 {
     OpenEditor open;
-    open.automate (paramId::envShape, 0.0f);
-    open.automate (paramId::envMode, 1.0f);
+    open.automate (idOf (Param::envShape), 0.0f);
+    open.automate (idOf (Param::envMode), 1.0f);
     auto& valueBox = open.get<ValueDragBox> ("valueBox");
 
     valueBox.mouseDown (editorTest::mouseEvent (valueBox, { 30.0f, 40.0f }));
     valueBox.mouseDrag (editorTest::mouseEvent (valueBox, { 30.0f, 20.0f }));
 
-    EXPECT_FLOAT_EQ (open.rawValue (paramId::manualEnvVal), 66.0f);
+    EXPECT_FLOAT_EQ (open.rawValue (idOf (Param::manualEnvVal)), 66.0f);
 }
 
 TEST (EditorBindings, EditorOpensWithTheManualValueOfTheParameter)
 {
     auto processor = std::make_unique<BrindleAudioProcessor>();
-    auto& p = *processor->getValueTreeState().getParameter (paramId::manualEnvVal);
+    auto& p = *processor->getValueTreeState().getParameter (idOf (Param::manualEnvVal));
     p.setValueNotifyingHost (p.convertTo0to1 (4321.0f));
 
     OpenEditor open (std::move (processor));
@@ -182,14 +182,14 @@ TEST (EditorBindings, TypedTextsBecomeParameterValues)
         const char* typed;
         float expected;
     };
-    for (const auto& c : { Case { "envShapeKnob", paramId::envShape, "c", 2.0f },
-                           Case { "envShapeKnob", paramId::envShape, "F", 4.0f },
-                           Case { "envShapeKnob", paramId::envShape, "1", 1.0f },
-                           Case { "ratioKnob", paramId::ratioIdx, "5:2", 5.0f },
-                           Case { "ratioKnob", paramId::ratioIdx, "9", 7.0f },
-                           Case { "volumeKnob", paramId::noteVol, "A", 10.0f },
-                           Case { "volumeKnob", paramId::noteVol, "ff", 15.0f },
-                           Case { "volumeKnob", paramId::noteVol, "x3", 3.0f } })
+    for (const auto& c : { Case { "envShapeKnob", idOf (Param::envShape), "c", 2.0f },
+                           Case { "envShapeKnob", idOf (Param::envShape), "F", 4.0f },
+                           Case { "envShapeKnob", idOf (Param::envShape), "1", 1.0f },
+                           Case { "ratioKnob", idOf (Param::ratioIdx), "5:2", 5.0f },
+                           Case { "ratioKnob", idOf (Param::ratioIdx), "9", 7.0f },
+                           Case { "volumeKnob", idOf (Param::noteVol), "A", 10.0f },
+                           Case { "volumeKnob", idOf (Param::noteVol), "ff", 15.0f },
+                           Case { "volumeKnob", idOf (Param::noteVol), "x3", 3.0f } })
     {
         typeIntoKnob (open.get<juce::Slider> (c.knob), c.typed);
         EXPECT_FLOAT_EQ (open.rawValue (c.parameter), c.expected) << c.knob << " '" << c.typed << "'";
@@ -199,9 +199,9 @@ TEST (EditorBindings, TypedTextsBecomeParameterValues)
 TEST (EditorBindings, KnobsShowTheirOwnValueTexts)
 {
     OpenEditor open;
-    open.automate (paramId::envShape, 1.0f);
-    open.automate (paramId::ratioIdx, 6.0f);
-    open.automate (paramId::noteVol, 11.0f);
+    open.automate (idOf (Param::envShape), 1.0f);
+    open.automate (idOf (Param::ratioIdx), 6.0f);
+    open.automate (idOf (Param::noteVol), 11.0f);
 
     EXPECT_EQ (open.get<juce::Slider> ("envShapeKnob").getTextFromValue (1.0), "A");
     EXPECT_EQ (open.get<juce::Slider> ("ratioKnob").getTextFromValue (6.0), "2:1");
@@ -213,8 +213,8 @@ TEST (EditorBindings, InstrumentKnobsSelectTheEditedInstrument)
     OpenEditor open;
     auto& bank = open.processor->getBank();
 
-    open.automate (paramId::sample, 5.0f);
-    open.automate (paramId::ornament, 16.0f);
+    open.automate (idOf (Param::sample), 5.0f);
+    open.automate (idOf (Param::ornament), 16.0f);
     EXPECT_EQ (bank.selectedSample(), 4);
     EXPECT_EQ (bank.selectedOrnament(), 16);
 }

@@ -41,9 +41,9 @@ protected:
         if (! displayAvailable())
             GTEST_SKIP() << "the window needs an X display (the test command provides one)";
 
-        window.automate (paramId::perfectTune, 0.0f);
-        window.automate (paramId::cmdType, 3.0f);
-        window.automate (paramId::sample, 4.0f);
+        window.automate (idOf (Param::perfectTune), 0.0f);
+        window.automate (idOf (Param::cmdType), 3.0f);
+        window.automate (idOf (Param::sample), 4.0f);
         pumpMessages();
 
         window.editor->setTopLeftPosition (40, 40);
@@ -195,12 +195,12 @@ TEST_F (WindowOnDesktop, OnlyTheGridAndItsTextFieldsTakeTheKeys)
     auto& engine = window.get<juce::Component> ("perfectPitchButton");
     auto& commandBox = window.get<juce::ComboBox> ("commandBox");
     click (engine, engine.getLocalBounds().getCentre().toFloat());
-    ASSERT_EQ (window.rawValue (paramId::perfectTune), 1.0f) << "the click itself toggles";
+    ASSERT_EQ (window.rawValue (idOf (Param::perfectTune)), 1.0f) << "the click itself toggles";
     EXPECT_TRUE (grid().hasKeyboardFocus (false)) << "a click on a control hands the keys to the grid";
 
     for (const auto& key : { returnKey, spaceKey, returnKey })
         press (key);
-    EXPECT_EQ (window.rawValue (paramId::perfectTune), 1.0f);
+    EXPECT_EQ (window.rawValue (idOf (Param::perfectTune)), 1.0f);
 
     click (commandBox, commandBox.getLocalBounds().getCentre().toFloat());
     juce::PopupMenu::dismissAllActiveMenus();
@@ -208,7 +208,7 @@ TEST_F (WindowOnDesktop, OnlyTheGridAndItsTextFieldsTakeTheKeys)
     press (returnKey);
     press (spaceKey);
     EXPECT_FALSE (commandBox.isPopupActive());
-    EXPECT_EQ (window.rawValue (paramId::cmdType), 3.0f);
+    EXPECT_EQ (window.rawValue (idOf (Param::cmdType)), 3.0f);
 }
 
 TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
@@ -228,10 +228,10 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.when);
-        const auto engineBefore = window.rawValue (paramId::perfectTune);
+        const auto engineBefore = window.rawValue (idOf (Param::perfectTune));
         click (engine, engine.getLocalBounds().getCentre().toFloat());   // the control that had the keys before
         click (engine, engine.getLocalBounds().getCentre().toFloat());
-        ASSERT_EQ (window.rawValue (paramId::perfectTune), engineBefore);
+        ASSERT_EQ (window.rawValue (idOf (Param::perfectTune)), engineBefore);
 
         grid().repaint();
         pumpMessages();
@@ -252,7 +252,7 @@ TEST_F (WindowOnDesktop, ATypedNameArrivesThroughTheHostsFocusRoundTrip)
 
         EXPECT_EQ (bank.sampleNames()[slot], c.name);
         EXPECT_EQ (grid().getNameEditTarget(), NameEditTarget::none) << "Return closes the editor";
-        EXPECT_EQ (window.rawValue (paramId::perfectTune), engineBefore) << "Return reached a switch";
+        EXPECT_EQ (window.rawValue (idOf (Param::perfectTune)), engineBefore) << "Return reached a switch";
     }
 }
 

@@ -43,7 +43,7 @@ const std::initializer_list<ExpectedBounds> sixColumnLayout {
 // Selects a modulation command the way host automation does (index 0..8 of the command list).
 void selectCommand (OpenEditor& open, int index)
 {
-    open.automate (paramId::cmdType, static_cast<float> (index));
+    open.automate (idOf (Param::cmdType), static_cast<float> (index));
     pumpMessages (20);
 }
 } // namespace
@@ -199,9 +199,9 @@ TEST (EditorLayout, ManualSwitchMovesNoColumn)
     };
 
     const auto before = boundsOfAll();
-    open.automate (paramId::envMode, 1.0f);
+    open.automate (idOf (Param::envMode), 1.0f);
     EXPECT_EQ (boundsOfAll(), before);
-    open.automate (paramId::envMode, 0.0f);
+    open.automate (idOf (Param::envMode), 0.0f);
     EXPECT_EQ (boundsOfAll(), before);
 }
 

@@ -34,7 +34,7 @@ TEST (EditorLifetime, OpenAndCloseRepeatedlyWhileAudioAndAutomationRun)
     });
 
     std::thread automation ([&] {
-        auto& manualValue = *audioProcessor.getValueTreeState().getParameter (paramId::manualEnvVal);
+        auto& manualValue = *audioProcessor.getValueTreeState().getParameter (idOf (Param::manualEnvVal));
         for (int i = 0; running; ++i)
         {
             manualValue.setValueNotifyingHost (static_cast<float> (i % 100) / 100.0f);
@@ -58,17 +58,17 @@ TEST (EditorLifetime, OpenAndCloseRepeatedlyWhileAudioAndAutomationRun)
         EXPECT_GT (blocks.load(), 0);
         // The last automated value still reaches the box of the editor that is open now.
         EXPECT_EQ (open.get<ValueDragBox> ("valueBox").getValue(),
-                   static_cast<double> (std::round (open.rawValue (paramId::manualEnvVal))));
+                   static_cast<double> (std::round (open.rawValue (idOf (Param::manualEnvVal)))));
     }
 }
 
 TEST (EditorLifetime, AValueUpdatePostedJustBeforeClosingIsDropped)
 {
     OpenEditor open;
-    open.automate (paramId::manualEnvVal, 500.0f); // posts the box update
+    open.automate (idOf (Param::manualEnvVal), 500.0f); // posts the box update
     open.close();
     pumpMessages (20);
-    EXPECT_FLOAT_EQ (open.rawValue (paramId::manualEnvVal), 500.0f);
+    EXPECT_FLOAT_EQ (open.rawValue (idOf (Param::manualEnvVal)), 500.0f);
 
     open.reopen();
     EXPECT_EQ (open.get<ValueDragBox> ("valueBox").getValue(), 500.0);

@@ -190,18 +190,18 @@ TEST_F (Lv2Host, APortValueChangesTheSound)
     const auto reference = renderNote (host);
     ASSERT_GT (rms (reference), 0.01);
 
-    const std::pair<const char*, float> cases[] { { paramId::noteVol, 4 },     { paramId::envShape, 0 },
-                                                  { paramId::perfectTune, 0 }, { paramId::bandLimited, 1 },
-                                                  { paramId::cmdType, 2 } };
+    const std::pair<const char*, float> cases[] { { idOf (Param::noteVol), 4 },     { idOf (Param::envShape), 0 },
+                                                  { idOf (Param::perfectTune), 0 }, { idOf (Param::bandLimited), 1 },
+                                                  { idOf (Param::cmdType), 2 } };
     for (const auto& [id, value] : cases)
     {
         Lv2TestHost moved { BRINDLE_LV2_BUNDLE_PATH, pluginUri };
         ASSERT_EQ (moved.error(), "");
         // cmdType needs a speed and steps to do anything.
-        if (std::string (id) == paramId::cmdType)
+        if (std::string (id) == idOf (Param::cmdType))
         {
-            moved.setControl (paramId::cmdSpeed, 1);
-            moved.setControl (paramId::cmdSteps, 40);
+            moved.setControl (idOf (Param::cmdSpeed), 1);
+            moved.setControl (idOf (Param::cmdSteps), 40);
         }
         moved.setControl (id, value);
         const auto audio = renderNote (moved);
@@ -213,7 +213,7 @@ TEST_F (Lv2Host, APortValueChangesTheSound)
     // In the middle of a note, from the next block on: the volume at 4 of 15 is much quieter.
     Lv2TestHost held { BRINDLE_LV2_BUNDLE_PATH, pluginUri };
     const auto loud = rms (renderNote (held, 2));
-    held.setControl (paramId::noteVol, 4);
+    held.setControl (idOf (Param::noteVol), 4);
     const auto quiet = rms (held.run (1024));
     EXPECT_LT (quiet, loud * 0.5) << loud << " then " << quiet;
 }
@@ -228,10 +228,10 @@ TEST_F (Lv2Host, PortValuesAreRoundedAndHeldToTheRange)
         float port;
         double expected;
     };
-    const Case cases[] { { paramId::noteVol, 99.0f, 15 },     { paramId::cmdSteps, -5.0f, 0 },
-                         { paramId::manualEnvVal, 7.6f, 8 },  { paramId::bandLimited, 0.7f, 1 },
-                         { paramId::envMode, 0.4f, 0 },       { paramId::envShape, 2.4f, 2 },
-                         { paramId::sample, 0.0f, 1 },        { paramId::ornament, 16.5f, 16 } };
+    const Case cases[] { { idOf (Param::noteVol), 99.0f, 15 },     { idOf (Param::cmdSteps), -5.0f, 0 },
+                         { idOf (Param::manualEnvVal), 7.6f, 8 },  { idOf (Param::bandLimited), 0.7f, 1 },
+                         { idOf (Param::envMode), 0.4f, 0 },       { idOf (Param::envShape), 2.4f, 2 },
+                         { idOf (Param::sample), 0.0f, 1 },        { idOf (Param::ornament), 16.5f, 16 } };
 
     for (const auto& c : cases)
         host.setControl (c.id, c.port);
@@ -247,22 +247,22 @@ TEST_F (Lv2Host, PortValuesAreRoundedAndHeldToTheRange)
 TEST_F (Lv2Host, ThePluginsOwnValuesStandUntilTheHostMovesThePort)
 {
     host.run();
-    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { paramId::noteVol, 3 }, { paramId::sample, 7 } })));
+    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { idOf (Param::noteVol), 3 }, { idOf (Param::sample), 7 } })));
     host.run();
     auto values = parameterValues (host.saveState());
-    EXPECT_EQ (values[paramId::noteVol], 3);
-    EXPECT_EQ (values[paramId::sample], 7);
+    EXPECT_EQ (values[idOf (Param::noteVol)], 3);
+    EXPECT_EQ (values[idOf (Param::sample)], 7);
 
-    host.setControl (paramId::noteVol, 11);
+    host.setControl (idOf (Param::noteVol), 11);
     host.run();
     values = parameterValues (host.saveState());
-    EXPECT_EQ (values[paramId::noteVol], 11);
-    EXPECT_EQ (values[paramId::sample], 7);
+    EXPECT_EQ (values[idOf (Param::noteVol)], 11);
+    EXPECT_EQ (values[idOf (Param::sample)], 7);
 
-    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { paramId::noteVol, 2 } })));
+    ASSERT_TRUE (host.restoreState (withParameterValues (host.saveState(), { { idOf (Param::noteVol), 2 } })));
     host.run();
     host.run();
-    EXPECT_EQ (parameterValues (host.saveState())[paramId::noteVol], 2) << "the port still at 11 took the value back";
+    EXPECT_EQ (parameterValues (host.saveState())[idOf (Param::noteVol)], 2) << "the port still at 11 took the value back";
 }
 
 // A session saved by the LV2 build before this one (the framework's export: no parameter ports,
@@ -278,12 +278,12 @@ TEST_F (Lv2Host, ASessionOfTheEarlierLv2BuildRestoresItsInstrument)
     host.run();
     const auto saved = host.saveState();
 
-    const Values expected { { paramId::sample, 5 },        { paramId::ornament, 16 },     { paramId::perfectTune, 0 },
-                            { paramId::envShape, 2 },      { paramId::envMode, 1 },       { paramId::manualEnvVal, 1234 },
-                            { paramId::ratioIdx, 3 },      { paramId::cmdType, 4 },       { paramId::cmdSpeed, 15 },
-                            { paramId::cmdSteps, 77 },     { paramId::gateOn, 15 },       { paramId::gateOff, 15 },
-                            { paramId::smpStartStep, 63 }, { paramId::ornStartStep, 63 }, { paramId::patternNoise, 31 },
-                            { paramId::noteVol, 9 },       { paramId::bandLimited, 1 } };
+    const Values expected { { idOf (Param::sample), 5 },        { idOf (Param::ornament), 16 },     { idOf (Param::perfectTune), 0 },
+                            { idOf (Param::envShape), 2 },      { idOf (Param::envMode), 1 },       { idOf (Param::manualEnvVal), 1234 },
+                            { idOf (Param::ratioIdx), 3 },      { idOf (Param::cmdType), 4 },       { idOf (Param::cmdSpeed), 15 },
+                            { idOf (Param::cmdSteps), 77 },     { idOf (Param::gateOn), 15 },       { idOf (Param::gateOff), 15 },
+                            { idOf (Param::smpStartStep), 63 }, { idOf (Param::ornStartStep), 63 }, { idOf (Param::patternNoise), 31 },
+                            { idOf (Param::noteVol), 9 },       { idOf (Param::bandLimited), 1 } };
     const auto values = parameterValues (saved);
     for (const auto& [id, value] : expected)
     {
@@ -332,9 +332,9 @@ TEST (Lv2Audio, PlaysWhatTheVst3PlaysSampleForSample)
 {
     constexpr int numSamples = 24576, blockSize = 512;
     const std::vector<hostedBrindle::Note> notes { { 1000, 9600, 69 }, { 12000, 6000, 50 }, { 15000, 5000, 62 } };
-    const std::pair<const char*, float> settings[] { { paramId::envShape, 0 },  { paramId::noteVol, 10 },
-                                                     { paramId::bandLimited, 1 }, { paramId::cmdType, 2 },
-                                                     { paramId::cmdSpeed, 1 },  { paramId::cmdSteps, 40 } };
+    const std::pair<const char*, float> settings[] { { idOf (Param::envShape), 0 },  { idOf (Param::noteVol), 10 },
+                                                     { idOf (Param::bandLimited), 1 }, { idOf (Param::cmdType), 2 },
+                                                     { idOf (Param::cmdSpeed), 1 },  { idOf (Param::cmdSteps), 40 } };
     const auto midi = hostedBrindle::midiFor (notes);
 
     juce::String error;
@@ -379,9 +379,9 @@ TEST (Lv2Audio, ABlockLongerThanTheAnnouncedMaximumPlaysAsTheSameInputInShortBlo
         { 333, { 0x80, 60, 0 } },    { 399, { 0x90, 64, 100 } },  { 999, { 0x80, 64, 0 } },   { 1000, { 0x90, 45, 110 } },
         { 1450, { 0xE0, 0, 40 } },   { 1999, { 0x90, 52, 70 } },  { 2001, { 0x80, 45, 0 } },  { 2777, { 0x80, 52, 0 } },
     };
-    const std::pair<const char*, float> settings[] { { paramId::envShape, 0 }, { paramId::pitchBendRange, 7 },
-                                                     { paramId::cmdType, 2 },  { paramId::cmdSpeed, 1 },
-                                                     { paramId::cmdSteps, 40 } };
+    const std::pair<const char*, float> settings[] { { idOf (Param::envShape), 0 }, { idOf (Param::pitchBendRange), 7 },
+                                                     { idOf (Param::cmdType), 2 },  { idOf (Param::cmdSpeed), 1 },
+                                                     { idOf (Param::cmdSteps), 40 } };
 
     const auto render = [&] (std::uint32_t blockLength) {
         Lv2TestHost host { BRINDLE_LV2_BUNDLE_PATH, pluginUri, 48000.0, maximum };

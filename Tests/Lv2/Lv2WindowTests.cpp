@@ -335,7 +335,7 @@ TEST_F (Lv2Window, AKnobDraggedInTheWindowIsWrittenToItsPortBetweenTouchBeginAnd
     ASSERT_FALSE (writes.empty());
     for (const auto& write : writes)
         EXPECT_EQ (write.port, port);
-    const auto volume = dsp.getProcessor().getValueTreeState().getRawParameterValue (paramId::noteVol)->load();
+    const auto volume = dsp.getProcessor().getValueTreeState().getRawParameterValue (idOf (Param::noteVol))->load();
     EXPECT_LT (volume, 15.0f) << "the drag moved the knob down";
     EXPECT_EQ (writes.back().value, volume);
 
@@ -346,7 +346,7 @@ TEST_F (Lv2Window, AKnobDraggedInTheWindowIsWrittenToItsPortBetweenTouchBeginAnd
     runBlock();
     idle (100);
     EXPECT_EQ (host.events.size(), eventsBefore);
-    EXPECT_EQ (dsp.getProcessor().getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), volume);
+    EXPECT_EQ (dsp.getProcessor().getValueTreeState().getRawParameterValue (idOf (Param::noteVol))->load(), volume);
 }
 
 // The host moves its controls: the window's knob, switch and value box show the new values, and
@@ -384,10 +384,10 @@ TEST_F (Lv2Window, AStateRestoredWhileTheWindowIsOpenReachesTheHostsControls)
 {
     auto& processor = dsp.getProcessor();
     auto& tree = processor.getValueTreeState();
-    tree.getParameter (paramId::noteVol)->setValueNotifyingHost (tree.getParameter (paramId::noteVol)->convertTo0to1 (6.0f));
+    tree.getParameter (idOf (Param::noteVol))->setValueNotifyingHost (tree.getParameter (idOf (Param::noteVol))->convertTo0to1 (6.0f));
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    tree.getParameter (paramId::noteVol)->setValueNotifyingHost (1.0f);
+    tree.getParameter (idOf (Param::noteVol))->setValueNotifyingHost (1.0f);
     idle (50);
     host.events.clear();
 

@@ -18,7 +18,7 @@ std::vector<float> renderWithSwitches (BrindleAudioProcessor& processor, int num
     std::vector<float> out;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    auto on = processor.getValueTreeState().getRawParameterValue (paramId::bandLimited)->load() >= 0.5f;
+    auto on = processor.getValueTreeState().getRawParameterValue (idOf (Param::bandLimited))->load() >= 0.5f;
 
     for (int start = 0; start < numSamples; start += blockSize)
     {
@@ -27,7 +27,7 @@ std::vector<float> renderWithSwitches (BrindleAudioProcessor& processor, int num
             if (position == start)
             {
                 on = ! on;
-                engine_test::setParameter (processor, paramId::bandLimited, on ? 1.0f : 0.0f);
+                engine_test::setParameter (processor, idOf (Param::bandLimited), on ? 1.0f : 0.0f);
             }
         }
 
@@ -54,16 +54,16 @@ void useBusyInstrument (BrindleAudioProcessor& processor)
         bank.setSampleStep (stepField::envelopeOn, 0, static_cast<int> (n), n % 5 == 0 ? 1 : 0);
     }
     bank.setSampleLoopEnd (0, 63);
-    engine_test::setParameter (processor, paramId::envShape, 1.0f);
-    engine_test::setParameter (processor, paramId::envMode, 1.0f);
-    engine_test::setParameter (processor, paramId::manualEnvVal, 3.0f);
+    engine_test::setParameter (processor, idOf (Param::envShape), 1.0f);
+    engine_test::setParameter (processor, idOf (Param::envMode), 1.0f);
+    engine_test::setParameter (processor, idOf (Param::manualEnvVal), 3.0f);
 }
 
 std::unique_ptr<BrindleAudioProcessor> preparedProcessor (double rate, int blockSize, bool bandLimited)
 {
     auto processor = std::make_unique<BrindleAudioProcessor>();
     useBusyInstrument (*processor);
-    engine_test::setParameter (*processor, paramId::bandLimited, bandLimited ? 1.0f : 0.0f);
+    engine_test::setParameter (*processor, idOf (Param::bandLimited), bandLimited ? 1.0f : 0.0f);
     processor->prepareToPlay (rate, blockSize);
     return processor;
 }

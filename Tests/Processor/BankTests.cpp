@@ -227,14 +227,14 @@ TEST (Bank, TheSelectionFollowsTheActiveParametersWhateverMovesThem)
     BrindleAudioProcessor processor;
     auto& bank = processor.getBank();
 
-    engine_test::setParameter (processor, paramId::sample, 7.0f);
-    engine_test::setParameter (processor, paramId::ornament, 12.0f);
+    engine_test::setParameter (processor, idOf (Param::sample), 7.0f);
+    engine_test::setParameter (processor, idOf (Param::ornament), 12.0f);
     EXPECT_EQ (bank.currentSampleSlot(), 6);
     EXPECT_EQ (bank.currentOrnamentSlot(), 12);
 
     BrindleAudioProcessor source;
-    engine_test::setParameter (source, paramId::sample, 3.0f);
-    engine_test::setParameter (source, paramId::ornament, 0.0f);
+    engine_test::setParameter (source, idOf (Param::sample), 3.0f);
+    engine_test::setParameter (source, idOf (Param::ornament), 0.0f);
     juce::MemoryBlock state;
     source.getStateInformation (state);
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));

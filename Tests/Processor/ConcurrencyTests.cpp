@@ -72,8 +72,8 @@ TEST (Concurrency, EditingTheBankWhileAnotherThreadRenders)
         EXPECT_TRUE (documents::readSampleDocument (bank, pastes[round % 2], static_cast<int> (slot)));
 
         // Host automation from this thread too.
-        engine_test::setParameter (processor, paramId::ornament, static_cast<float> (round % 3));
-        engine_test::setParameter (processor, paramId::noteVol, static_cast<float> (round % 16));
+        engine_test::setParameter (processor, idOf (Param::ornament), static_cast<float> (round % 3));
+        engine_test::setParameter (processor, idOf (Param::noteVol), static_cast<float> (round % 16));
 
         (void) processor.currentSampleStep.load();
         (void) bank.selectedOrnament();

@@ -50,9 +50,9 @@ Levels play (const juce::String& bankName, int slot, int envShape, bool bandLimi
     BrindleAudioProcessor processor;
     processor.prepareToPlay (rate, 512);
     EXPECT_TRUE (factoryBanks::load (processor.getBank(), bankName));
-    engine_test::setParameter (processor, paramId::sample, static_cast<float> (slot + 1));
-    engine_test::setParameter (processor, paramId::envShape, static_cast<float> (envShape));
-    engine_test::setParameter (processor, paramId::bandLimited, bandLimited ? 1.0f : 0.0f);
+    engine_test::setParameter (processor, idOf (Param::sample), static_cast<float> (slot + 1));
+    engine_test::setParameter (processor, idOf (Param::envShape), static_cast<float> (envShape));
+    engine_test::setParameter (processor, idOf (Param::bandLimited), bandLimited ? 1.0f : 0.0f);
     return measure (engine_test::render (processor, oneSecond, 512, { { 0, engine_test::noteOn (note) } }));
 }
 } // namespace

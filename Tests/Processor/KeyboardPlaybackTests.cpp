@@ -83,9 +83,9 @@ TEST (KeyboardPlayback, AtTheirDefaultsBendAndVelocityChangeNoSample)
 
     const std::vector<std::vector<std::pair<const char*, float>>> instruments {
         {},
-        { { paramId::cmdType, 3.0f }, { paramId::cmdSpeed, 1.0f }, { paramId::cmdSteps, 5.0f }, { paramId::perfectTune, 0.0f } },
-        { { paramId::cmdType, 1.0f }, { paramId::cmdSpeed, 2.0f }, { paramId::cmdSteps, 9.0f }, { paramId::bandLimited, 1.0f } },
-        { { paramId::envShape, 2.0f }, { paramId::ratioIdx, 5.0f }, { paramId::noteVol, 9.0f } },
+        { { idOf (Param::cmdType), 3.0f }, { idOf (Param::cmdSpeed), 1.0f }, { idOf (Param::cmdSteps), 5.0f }, { idOf (Param::perfectTune), 0.0f } },
+        { { idOf (Param::cmdType), 1.0f }, { idOf (Param::cmdSpeed), 2.0f }, { idOf (Param::cmdSteps), 9.0f }, { idOf (Param::bandLimited), 1.0f } },
+        { { idOf (Param::envShape), 2.0f }, { idOf (Param::ratioIdx), 5.0f }, { idOf (Param::noteVol), 9.0f } },
     };
     for (std::size_t i = 0; i < instruments.size(); ++i)
         EXPECT_EQ (play (events, 26000, instruments[i]), play (plain, 26000, instruments[i])) << "instrument " << i;
@@ -98,7 +98,7 @@ TEST (KeyboardPlayback, BentDownByTheWholeRangeSoundsAsTheNoteThatFarBelow)
     for (const auto& [range, note] : { std::pair { 12, 72 }, std::pair { 24, 84 } })
     {
         const auto bentDown = play ({ { 0, bendTo (0) }, { 5, strike (note, 100) } }, 20000,
-                                    { { paramId::pitchBendRange, static_cast<float> (range) } });
+                                    { { idOf (Param::pitchBendRange), static_cast<float> (range) } });
         const auto lower = play ({ { 5, strike (60, 100) } }, 20000);
         EXPECT_EQ (bentDown, lower) << "range " << range;
         EXPECT_NE (bentDown, play ({ { 5, strike (note, 100) } }, 20000)) << "range " << range;
@@ -121,8 +121,8 @@ TEST (KeyboardPlayback, TheMeasuredPitchFollowsTheWheel)
     for (const auto& c : cases)
     {
         const auto out = play ({ { 0, bendTo (c.value) }, { 0, strike (57, 100) } }, numSamples,
-                               { { paramId::pitchBendRange, static_cast<float> (c.range) },
-                                 { paramId::perfectTune, c.perfect ? 1.0f : 0.0f } },
+                               { { idOf (Param::pitchBendRange), static_cast<float> (c.range) },
+                                 { idOf (Param::perfectTune), c.perfect ? 1.0f : 0.0f } },
                                true);
         const auto semitones = c.range * (c.value - 8192.0) / 8192.0;
         auto period = 221675.0 / 220.0;
@@ -139,7 +139,7 @@ TEST (KeyboardPlayback, TheMeasuredPitchFollowsTheWheel)
 TEST (KeyboardPlayback, TheBendActsAtItsOwnSampleInsideABlock)
 {
     const std::vector<TimedMessage> events { { 0, strike (64, 100) }, { 1337, bendTo (15000) } };
-    const std::vector<std::pair<const char*, float>> range { { paramId::pitchBendRange, 12.0f } };
+    const std::vector<std::pair<const char*, float>> range { { idOf (Param::pitchBendRange), 12.0f } };
 
     const auto inOneBlock = play (events, 4096, range, true, 4096);
     const auto sampleBySample = play (events, 4096, range, true, 1);
@@ -155,13 +155,13 @@ TEST (KeyboardPlayback, TheBendActsAtItsOwnSampleInsideABlock)
 TEST (KeyboardPlayback, VelocityScalesTheLevelAsGlobalVolumeDoes)
 {
     const auto noteAt = [] (int velocity) { return std::vector<TimedMessage> { { 0, strike (60, velocity) } }; };
-    const std::pair<const char*, float> on { paramId::velocityOn, 1.0f };
+    const std::pair<const char*, float> on { idOf (Param::velocityOn), 1.0f };
 
     // 127 is full: the note sounds as with the switch off.
     EXPECT_EQ (play (noteAt (127), 20000, { on }, true), play (noteAt (127), 20000, {}, true));
 
     // 64 of 127 at step volume 15 is level floor (15 x 64 / 127) = 7: Global Volume 7's level.
-    EXPECT_EQ (play (noteAt (64), 20000, { on }, true), play (noteAt (64), 20000, { { paramId::noteVol, 7.0f } }, true));
+    EXPECT_EQ (play (noteAt (64), 20000, { on }, true), play (noteAt (64), 20000, { { idOf (Param::noteVol), 7.0f } }, true));
 
     // Velocity 1 scales every level to 0.
     const auto softest = play (noteAt (1), 20000, { on }, true);
@@ -175,7 +175,7 @@ TEST (KeyboardPlayback, ANoteThatSoundsAgainAfterTheUpperOneKeepsItsOwnVelocity)
     const std::vector<TimedMessage> events { { 0, strike (60, 127) },
                                              { 4000, strike (64, 1) },
                                              { 8000, engine_test::noteOff (64) } };
-    const auto out = play (events, 12000, { { paramId::velocityOn, 1.0f } }, true);
+    const auto out = play (events, 12000, { { idOf (Param::velocityOn), 1.0f } }, true);
     const auto peak = [&out] (std::size_t from, std::size_t to) {
         return *std::max_element (out.begin() + static_cast<std::ptrdiff_t> (from), out.begin() + static_cast<std::ptrdiff_t> (to));
     };
@@ -204,7 +204,7 @@ std::vector<TimedMessage> heldKeysThen (std::vector<juce::MidiMessage> atPanic)
 }
 
 const std::vector<std::pair<const char*, float>> panicInstrument {
-    { paramId::bandLimited, 1.0f }, { paramId::pitchBendRange, 12.0f }, { paramId::velocityOn, 1.0f }
+    { idOf (Param::bandLimited), 1.0f }, { idOf (Param::pitchBendRange), 12.0f }, { idOf (Param::velocityOn), 1.0f }
 };
 } // namespace
 

@@ -42,10 +42,10 @@ TEST (Sequencer, PortamentoGlidesAndStopsAtTheTarget)
 {
     BrindleAudioProcessor processor;
     processor.prepareToPlay (rate, 512);
-    engine_test::setParameter (processor, paramId::cmdType, 3);
-    engine_test::setParameter (processor, paramId::cmdSpeed, 1);
-    engine_test::setParameter (processor, paramId::cmdSteps, 8);
-    engine_test::setParameter (processor, paramId::perfectTune, 0);
+    engine_test::setParameter (processor, idOf (Param::cmdType), 3);
+    engine_test::setParameter (processor, idOf (Param::cmdSpeed), 1);
+    engine_test::setParameter (processor, idOf (Param::cmdSteps), 8);
+    engine_test::setParameter (processor, idOf (Param::perfectTune), 0);
 
     const auto base60 = std::floor (221675.0 / tuning::noteFrequency (60));
     const auto base72 = std::floor (221675.0 / tuning::noteFrequency (72));
@@ -109,7 +109,7 @@ TEST (Sequencer, ChangingActiveSampleMidNoteSwitchesDataWithoutRestarting)
     engine_test::render (processor, samplesPerTick * 2 + 10, 512, { { 0, engine_test::noteOn (60) } });
     ASSERT_EQ (processor.getSequencer().getState().samplePosition, 2);
 
-    engine_test::setParameter (processor, paramId::sample, 2);
+    engine_test::setParameter (processor, idOf (Param::sample), 2);
     const auto out = engine_test::render (processor, 4, 4);
     EXPECT_EQ (processor.getSequencer().getState().samplePosition, 2);
     EXPECT_EQ (bank.selectedSample(), 1);
@@ -141,10 +141,10 @@ TEST (Sequencer, ExtremeBankValuesPlayWithoutNonFiniteOutput)
         bank.setSampleLoopEnd (0, opposite);
         bank.setOrnamentLoopStart (1, opposite);
         bank.setOrnamentLoopEnd (1, big);
-        engine_test::setParameter (processor, paramId::ornament, 1);
-        engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (round * 2 + 1));
-        engine_test::setParameter (processor, paramId::cmdSpeed, 1);
-        engine_test::setParameter (processor, paramId::cmdSteps, 255);
+        engine_test::setParameter (processor, idOf (Param::ornament), 1);
+        engine_test::setParameter (processor, idOf (Param::cmdType), static_cast<float> (round * 2 + 1));
+        engine_test::setParameter (processor, idOf (Param::cmdSpeed), 1);
+        engine_test::setParameter (processor, idOf (Param::cmdSteps), 255);
 
         const auto out = engine_test::render (processor, static_cast<int> (rate), 512,
                                               { { 0, engine_test::noteOn (20 + round * 30) } });

@@ -1,9 +1,13 @@
 #include "Support/ProcessorTestHelpers.h"
 #include "Support/EngineFixtures.h"
 #include "Support/HostContract.h"
+#include "Engine/InstrumentSequencer.h"
+#include "Engine/ParameterSnapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 
 using engine_test::render;
@@ -149,9 +153,9 @@ TEST (Processor, TheSignalDoesNotDependOnHowTheHostCutsItsBuffers)
     // 512, the other in uneven blocks, some without channels (its generators must still run).
     auto prepare = [] (BrindleAudioProcessor& p)
     {
-        setParameter (p, paramId::envShape, 1);
-        setParameter (p, paramId::envMode, 1);
-        setParameter (p, paramId::manualEnvVal, 3);
+        setParameter (p, idOf (Param::envShape), 1);
+        setParameter (p, idOf (Param::envMode), 1);
+        setParameter (p, idOf (Param::manualEnvVal), 3);
         auto& bank = p.getBank();
         bank.setSampleStep (stepField::envelopeOn, 0, 0, 1);
         bank.setSampleStep (stepField::noise, 0, 0, 1);
@@ -197,10 +201,10 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
     BrindleAudioProcessor blockwise, perSample;
     for (auto* p : { &blockwise, &perSample })
     {
-        setParameter (*p, paramId::envShape, 3);
-        setParameter (*p, paramId::cmdType, 1);
-        setParameter (*p, paramId::cmdSpeed, 2);
-        setParameter (*p, paramId::cmdSteps, 3);
+        setParameter (*p, idOf (Param::envShape), 3);
+        setParameter (*p, idOf (Param::cmdType), 1);
+        setParameter (*p, idOf (Param::cmdSpeed), 2);
+        setParameter (*p, idOf (Param::cmdSteps), 3);
         auto& bank = p->getBank();
         for (std::size_t n = 0; n < 8; ++n)
         {
@@ -217,7 +221,16 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
                                                           { 3001, engine_test::noteOff (45) },
                                                           { 7000, engine_test::noteOff (52) },
                                                           { 7400, engine_test::noteOn (40) } };
-    NoteInput notes (perSample.currentSampleStep);
+    // The per-sample path: the engine's sequencer, one call a sample, on perSample's parameters
+    // and bank.
+    std::array<const std::atomic<float>*, numParameters> sources {};
+    for (const auto& row : parameterTable)
+        sources[static_cast<std::size_t> (row.index)] = perSample.getValueTreeState().getRawParameterValue (row.id);
+    ParameterSnapshot snapshot;
+    snapshot.bind (sources);
+    std::atomic<int> playStep { -1 };
+    InstrumentSequencer sequencer (perSample.getBank().tables(), playStep);
+    NoteInput notes (playStep);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 400);
     int compared = 0, sounding = 0;
@@ -227,7 +240,7 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
         if (start == 4000)
             for (auto* p : { &blockwise, &perSample })
             {
-                setParameter (*p, paramId::envShape, 0);
+                setParameter (*p, idOf (Param::envShape), 0);
                 p->getBank().setSampleStep (stepField::volume, 0, 3, 2);
             }
 
@@ -246,7 +259,9 @@ TEST (Processor, TheBlockLoopRendersWhatThePerSamplePathRenders)
                                   == NoteInput::Effect::noteOn
                               || trigger;
 
-            const auto expected = perSample.renderSample (notes.frequency(), notes.gate(), trigger, 0, 0);
+            const auto changed = snapshot.refresh();
+            const auto expected = sequencer.renderSample (
+                { snapshot.values(), ! changed, notes.frequency(), notes.gate(), trigger, 0, 0, 44100.0 });
             ASSERT_EQ (buffer.getSample (0, i), expected) << "sample " << start + i;
             ++compared;
             sounding += expected > 0.0f ? 1 : 0;
@@ -307,7 +322,7 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
     BrindleAudioProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     processor.getBank().setSampleStep (stepField::volume, 3, 5, 9);
-    setParameter (processor, paramId::noteVol, 7.0f);
+    setParameter (processor, idOf (Param::noteVol), 7.0f);
     render (processor, 5000, 512, { { 0, engine_test::noteOn (60) } });
     ASSERT_TRUE (processor.getNoteInput().isNoteActive());
     ASSERT_GE (processor.currentSampleStep.load(), 0);
@@ -318,6 +333,6 @@ TEST (Processor, PrepareToPlayResetsTheEngineButNotTheBankOrParameters)
     EXPECT_EQ (processor.currentSampleStep.load(), -1);
     EXPECT_EQ (processor.getSequencer().getState().toneBase, 0.0);
     EXPECT_EQ (processor.getBank().tables().envData[3][5].get(), 9);
-    EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (paramId::noteVol)->load(), 7.0f);
+    EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (idOf (Param::noteVol))->load(), 7.0f);
 }
 

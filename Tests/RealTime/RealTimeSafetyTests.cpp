@@ -78,7 +78,7 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
     std::thread switcher ([&processor, &rendering] {
         for (int flips = 0; rendering.load(); ++flips)
         {
-            engine_test::setParameter (processor, paramId::bandLimited, static_cast<float> (flips % 2));
+            engine_test::setParameter (processor, idOf (Param::bandLimited), static_cast<float> (flips % 2));
             std::this_thread::sleep_for (std::chrono::microseconds (700));
         }
     });
@@ -106,18 +106,18 @@ TEST (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocks)
             fillMidi (midi, random, blockSize);
 
             // Host automation and editor edits between blocks, as a host's other threads do.
-            engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (block % 9));
-            engine_test::setParameter (processor, paramId::ornament, static_cast<float> (block % 17));
-            engine_test::setParameter (processor, paramId::envShape, static_cast<float> (block % 5));
-            engine_test::setParameter (processor, paramId::cmdSpeed, static_cast<float> (block % 3));
-            engine_test::setParameter (processor, paramId::cmdSteps, 17.0f);
-            engine_test::setParameter (processor, paramId::bandLimited, static_cast<float> ((block / 7) % 2));
-            engine_test::setParameter (processor, paramId::pitchBendRange, static_cast<float> (block % 25));
-            engine_test::setParameter (processor, paramId::velocityOn, static_cast<float> ((block / 3) % 2));
-            engine_test::setParameter (processor, paramId::perfectTune, static_cast<float> ((block / 5) % 2));
+            engine_test::setParameter (processor, idOf (Param::cmdType), static_cast<float> (block % 9));
+            engine_test::setParameter (processor, idOf (Param::ornament), static_cast<float> (block % 17));
+            engine_test::setParameter (processor, idOf (Param::envShape), static_cast<float> (block % 5));
+            engine_test::setParameter (processor, idOf (Param::cmdSpeed), static_cast<float> (block % 3));
+            engine_test::setParameter (processor, idOf (Param::cmdSteps), 17.0f);
+            engine_test::setParameter (processor, idOf (Param::bandLimited), static_cast<float> ((block / 7) % 2));
+            engine_test::setParameter (processor, idOf (Param::pitchBendRange), static_cast<float> (block % 25));
+            engine_test::setParameter (processor, idOf (Param::velocityOn), static_cast<float> ((block / 3) % 2));
+            engine_test::setParameter (processor, idOf (Param::perfectTune), static_cast<float> ((block / 5) % 2));
 
             // Tick Rate mostly at Host Tempo, the tempo changing every block, sometimes none.
-            engine_test::setParameter (processor, paramId::tickRate, block % 13 == 0 ? 0.0f : 1.0f);
+            engine_test::setParameter (processor, idOf (Param::tickRate), block % 13 == 0 ? 0.0f : 1.0f);
             tempo.bpm = block % 17 == 0 ? 0.0 : 40.0 + (block * 37) % 300 + 0.25 * (block % 4);
 
             // Editor edits recorded as history steps, and undone and redone, as the window does:
@@ -180,13 +180,13 @@ TEST (RealTimeSafety, ChordsAndTheVibratoNeitherAllocateNorLock)
             if (phase == 39)
                 midi.addEvent (juce::MidiMessage::allNotesOff (1), blockSize - 1);
 
-            engine_test::setParameter (processor, paramId::chordMode, static_cast<float> ((block / 5) % 5));
-            engine_test::setParameter (processor, paramId::chordSpeed, static_cast<float> (1 + block % 16));
-            engine_test::setParameter (processor, paramId::vibratoDepth, static_cast<float> ((block * 7) % 101));
-            engine_test::setParameter (processor, paramId::vibratoSpeed, static_cast<float> (2 + block % 63));
-            engine_test::setParameter (processor, paramId::velocityOn, static_cast<float> ((block / 3) % 2));
-            engine_test::setParameter (processor, paramId::perfectTune, static_cast<float> ((block / 11) % 2));
-            engine_test::setParameter (processor, paramId::cmdType, static_cast<float> (block % 9));
+            engine_test::setParameter (processor, idOf (Param::chordMode), static_cast<float> ((block / 5) % 5));
+            engine_test::setParameter (processor, idOf (Param::chordSpeed), static_cast<float> (1 + block % 16));
+            engine_test::setParameter (processor, idOf (Param::vibratoDepth), static_cast<float> ((block * 7) % 101));
+            engine_test::setParameter (processor, idOf (Param::vibratoSpeed), static_cast<float> (2 + block % 63));
+            engine_test::setParameter (processor, idOf (Param::velocityOn), static_cast<float> ((block / 3) % 2));
+            engine_test::setParameter (processor, idOf (Param::perfectTune), static_cast<float> ((block / 11) % 2));
+            engine_test::setParameter (processor, idOf (Param::cmdType), static_cast<float> (block % 9));
 
             audio_thread_guard::Scope guard;
             processor.processBlock (buffer, midi);

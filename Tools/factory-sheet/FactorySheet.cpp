@@ -49,8 +49,8 @@ std::vector<float> play (const juce::String& bankName, int slot, bool envelope)
     BrindleAudioProcessor processor;
     processor.prepareToPlay (rate, blockSize);
     factoryBanks::load (processor.getBank(), bankName);
-    setParameter (processor, paramId::sample, static_cast<float> (slot + 1));
-    setParameter (processor, paramId::envShape, envelope ? 0.0f : 4.0f);
+    setParameter (processor, idOf (Param::sample), static_cast<float> (slot + 1));
+    setParameter (processor, idOf (Param::envShape), envelope ? 0.0f : 4.0f);
 
     std::vector<float> out;
     out.reserve (length);
