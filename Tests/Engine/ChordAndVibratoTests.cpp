@@ -367,8 +367,10 @@ TEST (Vibrato, ThePeriodFollowsASineOfTheTicksScaledByTheWheelInBothTunings)
 
 TEST (Vibrato, DepthZeroOrTheWheelAtRestChangesNothing)
 {
-    for (const auto& [depth, wheel] : { std::pair { 0, 127 }, std::pair { 0, 0 }, std::pair { 100, 0 } })
+    for (const auto& setting : { std::pair { 0, 127 }, std::pair { 0, 0 }, std::pair { 100, 0 } })
     {
+        // Named copies: a lambda below reads them, and C++17 lambdas cannot capture structured bindings.
+        const auto depth = setting.first, wheel = setting.second;
         Player player;
         player.parameters[Param::vibratoDepth] = depth;
         player.press (60);
