@@ -38,11 +38,11 @@ demo_midi="$root/examples/demo.mid"
 demo_bank="$root/examples/demo.brall"
 bends_midi="$work/bends.mid"
 
-# A song for the wheel and the velocity: notes from below the 12-bit tone range (note 30) to the
-# top, velocities 1 to 127, the wheel moving inside notes, set between them, at both ends and at
-# the centre, notes overlapping (pitch starts) and released in between (full starts).
-python3 - "$bends_midi" <<'EOF'
-import random, struct, sys
+# The songs below are lists of (tick, order, bytes), sorted, written by one function: a one-track
+# MIDI file at 480 ticks a beat, with an opening tempo when one is given.
+cat > "$work/midi_song.py" <<'EOF'
+import struct
+
 
 def vlq(n):
     out = [n & 0x7F]
@@ -51,6 +51,27 @@ def vlq(n):
         out.append(0x80 | (n & 0x7F))
         n >>= 7
     return bytes(reversed(out))
+
+
+def write_song(path, events, tempo=None):
+    track = bytearray() if tempo is None else bytearray(b"\x00\xFF\x51\x03" + tempo.to_bytes(3, "big"))
+    last = 0
+    for when, _, data in events:
+        track += vlq(when - last) + data
+        last = when
+    track += b"\x00\xFF\x2F\x00"
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+
+# A song for the wheel and the velocity: notes from below the 12-bit tone range (note 30) to the
+# top, velocities 1 to 127, the wheel moving inside notes, set between them, at both ends and at
+# the centre, notes overlapping (pitch starts) and released in between (full starts).
+python3 - "$bends_midi" "$work" <<'EOF'
+import random, sys
+sys.path.insert(0, sys.argv[2])
+from midi_song import write_song
 
 random.seed(33)
 events = []   # (tick, order, bytes)
@@ -72,31 +93,17 @@ for i, note in enumerate(list(range(30, 100, 3)) + [104, 108, 116, 127, 32, 33, 
     tick += length + (0 if i % 2 else 30)
 events.sort(key=lambda e: (e[0], e[1]))
 
-track = bytearray(b"\x00\xFF\x51\x03" + (500000).to_bytes(3, "big"))
-last = 0
-for when, _, data in events:
-    track += vlq(when - last) + data
-    last = when
-track += b"\x00\xFF\x2F\x00"
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+write_song(sys.argv[1], events, tempo=500000)
 EOF
 
 # A song for the keyboard's later parameters, played at their defaults: chords struck at once and
 # broken, keys joining and leaving held chords (up to 16 held), the modulation wheel moving on
 # several channels, and the tempo changing mid-song.
 chords_midi="$work/chords.mid"
-python3 - "$chords_midi" <<'EOF'
-import random, struct, sys
-
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.append(0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(reversed(out))
+python3 - "$chords_midi" "$work" <<'EOF'
+import random, sys
+sys.path.insert(0, sys.argv[2])
+from midi_song import write_song
 
 random.seed(34)
 events = []   # (tick, order, bytes)
@@ -121,30 +128,16 @@ for i in range(40):
     tick += length + (0 if i % 3 else 40)
 events.sort(key=lambda e: (e[0], e[1]))
 
-track = bytearray(b"\x00\xFF\x51\x03" + (500000).to_bytes(3, "big"))
-last = 0
-for when, _, data in events:
-    track += vlq(when - last) + data
-    last = when
-track += b"\x00\xFF\x2F\x00"
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+write_song(sys.argv[1], events, tempo=500000)
 EOF
 
 # A song whose tempo changes often, between and inside held notes: at the default Tick Rate the
 # tempo must change nothing but where the notes fall.
 tempo_midi="$work/tempo.mid"
-python3 - "$tempo_midi" <<'EOF'
-import struct, sys
-
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.append(0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(reversed(out))
+python3 - "$tempo_midi" "$work" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[2])
+from midi_song import write_song
 
 events = []   # (tick, order, bytes)
 tempos = [500000, 400000, 750000, 333333, 612345, 480000, 1000000, 250000]
@@ -158,15 +151,7 @@ for i, note in enumerate([48, 55, 60, 64, 67, 72, 76, 79, 84, 36, 43, 91]):
     tick += length - (120 if i % 3 == 0 else -40)
 events.sort(key=lambda e: (e[0], e[1]))
 
-track = bytearray()
-last = 0
-for when, _, data in events:
-    track += vlq(when - last) + data
-    last = when
-track += b"\x00\xFF\x2F\x00"
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+write_song(sys.argv[1], events)
 EOF
 
 total=0
