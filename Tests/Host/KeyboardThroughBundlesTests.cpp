@@ -96,10 +96,20 @@ struct Setting
     bool bandLimited;
 };
 
-juce::StringArray settingArguments (const Setting& s)
+// Parameter values by ID, as --set gives them to the renderers and the LV2 host to its control ports.
+using Values = std::vector<std::pair<const char*, int>>;
+
+Values valuesOf (const Setting& s)
 {
-    return { "--set", "pitchBendRange=" + juce::String (s.range), "--set", juce::String ("velocityOn=") + (s.velocity ? "1" : "0"),
-             "--set", juce::String ("bandLimited=") + (s.bandLimited ? "1" : "0") };
+    return { { "pitchBendRange", s.range }, { "velocityOn", s.velocity ? 1 : 0 }, { "bandLimited", s.bandLimited ? 1 : 0 } };
+}
+
+juce::StringArray setArguments (const Values& values)
+{
+    juce::StringArray arguments;
+    for (const auto& [id, value] : values)
+        arguments.addArray ({ "--set", juce::String (id) + "=" + juce::String (value) });
+    return arguments;
 }
 
 std::vector<float> leftOf (const juce::AudioBuffer<float>& audio)
@@ -107,10 +117,10 @@ std::vector<float> leftOf (const juce::AudioBuffer<float>& audio)
     return { audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples() };
 }
 
-std::vector<float> renderWith (const juce::File& program, const juce::File& midi, const juce::File& out, const Setting& s,
+std::vector<float> renderWith (const juce::File& program, const juce::File& midi, const juce::File& out, const Values& values,
                                int blockSize)
 {
-    auto arguments = settingArguments (s);
+    auto arguments = setArguments (values);
     arguments.addArray ({ "--midi", midi.getFullPathName(), "--out", out.getFullPathName(), "--bits", "32",
                           "--rate", juce::String (static_cast<int> (rate)), "--block", juce::String (blockSize),
                           "--seconds", juce::String (numSamples / rate, 6) });
@@ -120,13 +130,12 @@ std::vector<float> renderWith (const juce::File& program, const juce::File& midi
 }
 
 #ifdef BRINDLE_LV2_BUNDLE_PATH
-std::vector<float> renderLv2 (const std::vector<Timed>& events, const Setting& s, std::uint32_t blockSize)
+std::vector<float> renderLv2 (const std::vector<Timed>& events, const Values& values, std::uint32_t blockSize)
 {
     Lv2TestHost lv2 { BRINDLE_LV2_BUNDLE_PATH, BRINDLE_LV2_URI, rate };
     EXPECT_EQ (lv2.error(), "");
-    lv2.setControl ("pitchBendRange", static_cast<float> (s.range));
-    lv2.setControl ("velocityOn", s.velocity ? 1.0f : 0.0f);
-    lv2.setControl ("bandLimited", s.bandLimited ? 1.0f : 0.0f);
+    for (const auto& [id, value] : values)
+        lv2.setControl (id, static_cast<float> (value));
 
     std::vector<float> played;
     for (int start = 0; start < numSamples; start += static_cast<int> (blockSize))
@@ -174,15 +183,15 @@ TEST (KeyboardThroughBundles, TheVst3TheLv2AndTheLinkedProcessorPlayTheWheelVelo
             SCOPED_TRACE (juce::String ("range ") + juce::String (range) + (velocity ? ", velocity on" : ", velocity off")
                           + (setting.bandLimited ? ", band-limited" : ""));
 
-            const auto linked = renderWith (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), setting, 512);
+            const auto linked = renderWith (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), valuesOf (setting), 512);
             ASSERT_EQ (linked.size(), static_cast<std::size_t> (numSamples));
             ASSERT_GT (*std::max_element (linked.begin(), linked.end()), 0.0f);
 
-            const auto vst3 = renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), setting, 512);
+            const auto vst3 = renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), valuesOf (setting), 512);
             EXPECT_EQ (firstDifference (vst3, linked), -1) << "the VST3 against the linked processor";
 
 #ifdef BRINDLE_LV2_BUNDLE_PATH
-            EXPECT_EQ (firstDifference (renderLv2 (events, setting, 512), linked), -1) << "the LV2 against the linked processor";
+            EXPECT_EQ (firstDifference (renderLv2 (events, valuesOf (setting), 512), linked), -1) << "the LV2 against the linked processor";
 #endif
 
             // The wheel and the velocities are heard where they should be: range 0 with velocity off
@@ -211,13 +220,13 @@ TEST (KeyboardThroughBundles, BlockSizesChangeNothing)
     hostTools::writeMidiFile (midi, track, bpm);
 
     const Setting setting { 12, true, true };
-    const auto reference = renderWith (hostTools::directRenderer(), midi, scratch.file ("reference.wav"), setting, 512);
+    const auto reference = renderWith (hostTools::directRenderer(), midi, scratch.file ("reference.wav"), valuesOf (setting), 512);
     for (const auto blockSize : { 1, 333, 4096 })
     {
-        EXPECT_EQ (firstDifference (renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), setting, blockSize), reference), -1)
+        EXPECT_EQ (firstDifference (renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), valuesOf (setting), blockSize), reference), -1)
             << "VST3 in blocks of " << blockSize;
 #ifdef BRINDLE_LV2_BUNDLE_PATH
-        EXPECT_EQ (firstDifference (renderLv2 (phrases(), setting, static_cast<std::uint32_t> (std::min (blockSize, 1024))), reference), -1)
+        EXPECT_EQ (firstDifference (renderLv2 (phrases(), valuesOf (setting), static_cast<std::uint32_t> (std::min (blockSize, 1024))), reference), -1)
             << "LV2 in blocks of " << blockSize;
 #endif
     }
@@ -225,8 +234,6 @@ TEST (KeyboardThroughBundles, BlockSizesChangeNothing)
 
 namespace
 {
-using Values = std::vector<std::pair<const char*, int>>;
-
 // Chords and the modulation wheel: a chord struck at once, keys joining and leaving mid-cycle, a
 // held chord of sixteen keys, the wheel moving under them on several channels, soft and loud keys.
 std::vector<Timed> chordPhrases()
@@ -264,52 +271,6 @@ std::vector<Timed> chordPhrases()
     add (2000, off (57));
     return events;
 }
-
-juce::StringArray setArguments (const Values& values)
-{
-    juce::StringArray arguments;
-    for (const auto& [id, value] : values)
-        arguments.addArray ({ "--set", juce::String (id) + "=" + juce::String (value) });
-    return arguments;
-}
-
-std::vector<float> renderValues (const juce::File& program, const juce::File& midi, const juce::File& out, const Values& values)
-{
-    auto arguments = setArguments (values);
-    arguments.addArray ({ "--midi", midi.getFullPathName(), "--out", out.getFullPathName(), "--bits", "32",
-                          "--rate", juce::String (static_cast<int> (rate)), "--block", "512",
-                          "--seconds", juce::String (numSamples / rate, 6) });
-    const auto result = hostTools::run (program, arguments);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-    return leftOf (hostTools::readWav (out).audio);
-}
-
-#ifdef BRINDLE_LV2_BUNDLE_PATH
-std::vector<float> renderLv2Values (const std::vector<Timed>& events, const Values& values)
-{
-    Lv2TestHost lv2 { BRINDLE_LV2_BUNDLE_PATH, BRINDLE_LV2_URI, rate };
-    EXPECT_EQ (lv2.error(), "");
-    for (const auto& [id, value] : values)
-        lv2.setControl (id, static_cast<float> (value));
-
-    std::vector<float> played;
-    constexpr std::uint32_t blockSize = 512;
-    for (int start = 0; start < numSamples; start += static_cast<int> (blockSize))
-    {
-        const auto frames = std::min<std::uint32_t> (blockSize, static_cast<std::uint32_t> (numSamples - start));
-        for (const auto& e : events)
-        {
-            const auto at = e.tick * samplesPerTick;
-            if (at >= start && at < start + static_cast<int> (frames))
-                lv2.sendMidi ({ e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize() },
-                              static_cast<std::uint32_t> (at - start));
-        }
-        const auto block = lv2.run (frames);
-        played.insert (played.end(), block.begin(), block.end());
-    }
-    return played;
-}
-#endif
 } // namespace
 
 TEST (KeyboardThroughBundles, ChordsAndTheVibratoPlayAlikeInEveryFormat)
@@ -337,14 +298,14 @@ TEST (KeyboardThroughBundles, ChordsAndTheVibratoPlayAlikeInEveryFormat)
     for (const auto& values : settings)
     {
         SCOPED_TRACE (setArguments (values).joinIntoString (" ").toStdString());
-        const auto linked = renderValues (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), values);
+        const auto linked = renderWith (hostTools::directRenderer(), midi, scratch.file ("linked.wav"), values, 512);
         ASSERT_EQ (linked.size(), static_cast<std::size_t> (numSamples));
         ASSERT_GT (*std::max_element (linked.begin(), linked.end()), 0.0f);
 
-        EXPECT_EQ (firstDifference (renderValues (hostTools::renderer(), midi, scratch.file ("vst3.wav"), values), linked), -1)
+        EXPECT_EQ (firstDifference (renderWith (hostTools::renderer(), midi, scratch.file ("vst3.wav"), values, 512), linked), -1)
             << "the VST3 against the linked processor";
 #ifdef BRINDLE_LV2_BUNDLE_PATH
-        EXPECT_EQ (firstDifference (renderLv2Values (events, values), linked), -1) << "the LV2 against the linked processor";
+        EXPECT_EQ (firstDifference (renderLv2 (events, values, 512), linked), -1) << "the LV2 against the linked processor";
 #endif
         heard.push_back (linked);
     }
